@@ -1,0 +1,113 @@
+#include "diagram/Component.h"
+
+#include "diagram/Errors.h"
+
+void TPersistent::Assign(const TPersistent& source)
+{
+    throw EConvertError(QString("Cannot assign a %1 to a %2").arg(source.ClassName(), ClassName()));
+}
+
+const TPropInfo& TComponent::PropName()
+{
+    // The name is written in the object's header, never as a property line.
+    static const TPropInfo p = props::NeverStored(
+        props::String<TComponent>("Name", &TComponent::Name, &TComponent::SetName));
+    return p;
+}
+
+const TPropInfo& TComponent::PropTag()
+{
+    static const TPropInfo p = props::Int<TComponent>("Tag", &TComponent::Tag, &TComponent::SetTag, 0);
+    return p;
+}
+
+const TClassInfo& TComponent::StaticClassInfo()
+{
+    static const TClassInfo info{"TComponent", nullptr, {}, {&PropName(), &PropTag()}, {}};
+    return info;
+}
+
+TComponent::TComponent(TComponent* owner)
+{
+    if (owner)
+        owner->InsertComponent(this);
+}
+
+TComponent::~TComponent()
+{
+    Destroying();
+    while (!FComponents.empty())
+        delete FComponents.back();  // removes itself from this list
+    if (FOwner)
+        FOwner->RemoveComponent(this);
+}
+
+void TComponent::InsertComponent(TComponent* component)
+{
+    if (component->FOwner)
+        component->FOwner->RemoveComponent(component);
+    if (!component->FName.isEmpty()) {
+        if (FindComponent(component->FName))
+            throw EComponentError(QString("A component named %1 already exists").arg(component->FName));
+        FByName.insert(component->FName.toLower(), component);
+    }
+    component->FOwner = this;
+    component->FOwnerIndex = FComponents.size();
+    FComponents.push_back(component);
+}
+
+void TComponent::RemoveComponent(TComponent* component)
+{
+    if (component->FOwner != this)
+        return;
+    std::size_t i = component->FOwnerIndex;
+    // The owner's list has no meaningful order; swapping the last one into the
+    // gap keeps clearing a diagram of many objects linear.
+    TComponent* last = FComponents.back();
+    FComponents[i] = last;
+    last->FOwnerIndex = i;
+    FComponents.pop_back();
+    if (!component->FName.isEmpty()) {
+        auto it = FByName.find(component->FName.toLower());
+        if (it != FByName.end() && it.value() == component)
+            FByName.erase(it);
+    }
+    component->FOwner = nullptr;
+}
+
+TComponent* TComponent::FindComponent(const QString& name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    return FByName.value(name.toLower(), nullptr);
+}
+
+void TComponent::SetName(const QString& name)
+{
+    if (name == FName)
+        return;
+    if (FOwner && !name.isEmpty()) {
+        TComponent* other = FOwner->FindComponent(name);
+        if (other && other != this)
+            throw EComponentError(QString("A component named %1 already exists").arg(name));
+    }
+    if (FOwner)
+        FOwner->RenameInOwner(FName, name);
+    if (FOwner && !name.isEmpty())
+        FOwner->FByName.insert(name.toLower(), this);
+    FName = name;
+}
+
+void TComponent::RenameInOwner(const QString& oldName, const QString& newName)
+{
+    if (!oldName.isEmpty())
+        FByName.remove(oldName.toLower());
+}
+
+void TComponent::SetComponentStateFlag(TComponentStateFlag flag, bool on)
+{
+    if (on)
+        FState.Include(flag);
+    else
+        FState.Exclude(flag);
+}

@@ -1,0 +1,227 @@
+#pragma once
+// TatDiagram: the diagram control. It is at once the document (the objects, in
+// z-order, with their selection and layers), its view and its controller.
+// This header holds the document side; the view (diagram/view), the input state
+// machine (diagram/input) and the output (diagram/output) add to the same class.
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "diagram/Component.h"
+#include "diagram/DiagramControl.h"
+
+class TFont;
+class TCustomDiagramBlock;
+class TCustomDiagramLine;
+class TDiagramUndoStack;
+class TCanvas;
+
+enum TDiagramKeyAction { kaEscape, kaMove, kaPage, kaResize, kaSelect };
+using TDiagramKeyActions = TSet<TDiagramKeyAction>;
+const TEnumInfo& DiagramKeyActionInfo();
+
+enum TDiagramMouseState {
+    msIdle, msRubberBand, msInserting, msInsertWait, msMoving, msHandleDrag, msPointWait, msPointInsert,
+    msPanWait, msPanning, msCollapseClick, msZoomWait, msZooming
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TDControlEvent = std::function<void(TObject* Sender, TDiagramControl* ADControl)>;
+using TBlockEvent = std::function<void(TObject* Sender, TCustomDiagramBlock* ABlock)>;
+using TLinkEvent = std::function<void(TObject* Sender, TCustomDiagramLine* ALink)>;
+using TDiagramLinkEvent = std::function<void(TObject* Sender, TDiagramControl* ADControl, TCustomDiagramLine* ALink, TLinkPoint* ALinkPoint)>;
+
+class TatDiagram : public TComponent {
+    QM_CLASS_INFO
+public:
+    explicit TatDiagram(TComponent* owner = nullptr);
+    ~TatDiagram() override;
+
+    // ---- the four lists
+    int DControlCount() const { return int(FDControls.size()); }
+    TDiagramControl* DControls(int index) const { return FDControls[std::size_t(index)]; }
+    int BlockCount() const { return int(FBlocks.size()); }
+    TCustomDiagramBlock* Blocks(int index) const { return FBlocks[std::size_t(index)]; }
+    int LineCount() const { return int(FLines.size()); }
+    TCustomDiagramLine* Lines(int index) const { return FLines[std::size_t(index)]; }
+    int SelectedCount() const { return int(FSelecteds.size()); }
+    TDiagramControl* Selecteds(int index) const { return FSelecteds[std::size_t(index)]; }
+    int SelectedBlockCount() const;
+    int SelectedLineCount() const;
+    int IndexOfDControl(const TDiagramControl* control) const;
+
+    // ---- selection
+    void SelectAll();
+    void UnselectAll();
+    void SelectInRect(const TRect& rect);
+    void SelectDControl(TDiagramControl* control);
+    void UnselectDControl(TDiagramControl* control);
+
+    // ---- editing
+    void DeleteSelection(TControlRestrictions mask);
+    void BringToFront(TDiagramControl* control);
+    void SendToBack(TDiagramControl* control);
+    void BringSelectedToFront();
+    void SendSelectedToBack();
+    void MoveSelection(int dx, int dy);
+    TDiagramControl* CreateDControl(const TClassInfo& cls, const QString& identifier);
+    QString MakeUniqueName(const TDiagramControl* control) const;
+    TDiagramMouseState StartInsert(const QString& identifier, bool keepInserting);
+    void CancelInsert();
+    TDiagramControl* InsertingControl() const { return FInsertingControl; }
+    bool KeepInserting() const { return FKeepInserting; }
+    TDiagramMouseState MouseState() const { return FMouseState; }
+    void SetMouseState(TDiagramMouseState state) { FMouseState = state; }
+    TDiagramControl* HoveredControl() const { return FHovered; }
+    void SetHoveredControl(TDiagramControl* control) { FHovered = control; }
+
+    void Clear();
+    virtual void ResetSettings();
+
+    // ---- brackets; each Begin must be matched by its End, also on failure
+    // (the guards below do that).
+    void BeginSelectionChange();
+    void EndSelectionChange();
+    void BeginUpdate() { ++FUpdateDepth; }
+    void EndUpdate();
+    void BeginMoving() { ++FMoveDepth; }
+    void EndMoving();
+    void BeginLoading() { ++FLoadDepth; }
+    void EndLoading();
+    int UpdateDepth() const { return FUpdateDepth; }
+    int SelectionChangeDepth() const { return FSelectionDepth; }
+    int MoveDepth() const { return FMoveDepth; }
+    int LoadDepth() const { return FLoadDepth; }
+    bool Moving() const { return FMoveDepth > 0; }
+
+    // ---- change notification
+    void Redraw();
+    // How many repaints were asked for (tests, and the view to coalesce).
+    int RedrawRequests() const { return FRedrawRequests; }
+    virtual void NotifyModified();
+    bool IsLayerActive(int layer) const;
+
+    // ---- document settings
+    int ActiveLayers() const { return FActiveLayers; }
+    void SetActiveLayers(int value);
+    bool AutomaticNodes() const { return FAutomaticNodes; }
+    void SetAutomaticNodes(bool value);
+    bool ShowLinkPoints() const { return FShowLinkPoints; }
+    void SetShowLinkPoints(bool value);
+    TDiagramKeyActions KeyActions() const { return FKeyActions; }
+    void SetKeyActions(TDiagramKeyActions value) { FKeyActions = value; }
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool value);
+    // The diagram's own font, which objects with DiagramFont on follow.
+    TFont* Font() const { return FFont.get(); }
+    // The tooltip for a point in client coordinates; empty when none is shown.
+    // The rectangle (client coordinates) is where the tooltip stays valid.
+    bool HintAt(TPoint clientPoint, QString& hint, TRect& validRect) const;
+
+    // ---- virtual operations, in slot order
+    virtual void ToggleCollapse(TLinkPoint* linkPoint);
+    virtual bool AcceptLink(TCustomDiagramLine* link, TLinkPoint* anchor1, TLinkPoint* anchor2);
+    virtual void DrawDiagram(TCanvas* canvas);
+    virtual const TClassInfo& StreamDiagramClass() const;
+    virtual bool DoAfterDrawBlock(TCustomDiagramBlock* block, TCanvas* canvas, const TRect& rect);
+    bool AcceptAnchor(TLinkPoint* linkPoint, TLinkPoint* anchor);
+
+    // ---- seams filled by the view, the stream and undo
+    void UpdateExtent();
+    // Asks the window showing the diagram, if any, to paint again.
+    void RequestRepaint();
+    void PushUndoStack(const QString& actionName);
+    void ClearUndoStack();
+    // Moves a joining block's left-top corner onto the snap grid when the grid forces it.
+    void ForceToGrid(TCustomDiagramBlock* block);
+    // Closes the in-place editor without applying when it edits one of the object's cells.
+    void CloseEditorFor(TDiagramControl* control);
+    // Opens the in-place editor on the object's first text cell.
+    void EditControlText(TDiagramControl* control);
+
+    // ---- events
+    TDControlEvent OnInsertDControl;
+    TDControlEvent OnRemoveDControl;
+    TBlockEvent OnInsertBlock;
+    TLinkEvent OnInsertLink;
+    TDControlEvent OnSelectDControl;
+    TDControlEvent OnUnselectDControl;
+    TNotifyEvent OnSelectionChanging;
+    TNotifyEvent OnSelectionChanged;
+    TNotifyEvent OnModified;
+    TDiagramLinkEvent OnLinkAdded;
+    TDiagramLinkEvent OnLinkRemoved;
+
+    // ---- used by TDiagramControl when an object joins or leaves
+    void AddDControl(TDiagramControl* control);
+    void RemoveDControl(TDiagramControl* control);
+    void AddBlock(TCustomDiagramBlock* block);
+    void RemoveBlock(TCustomDiagramBlock* block);
+    void AddLine(TCustomDiagramLine* line);
+    void RemoveLine(TCustomDiagramLine* line);
+
+    static const TPropInfo& PropActiveLayers();
+    static const TPropInfo& PropAutomaticNodes();
+    static const TPropInfo& PropShowLinkPoints();
+    static const TPropInfo& PropKeyActions();
+
+private:
+    void DiagramFontChanged();
+
+    std::deque<TDiagramControl*> FDControls;
+    std::deque<TCustomDiagramBlock*> FBlocks;
+    std::deque<TCustomDiagramLine*> FLines;
+    std::deque<TDiagramControl*> FSelecteds;
+    int FSelectionDepth = 0;
+    int FUpdateDepth = 0;
+    int FMoveDepth = 0;
+    int FLoadDepth = 0;
+    bool FPainting = false;
+    int FRedrawRequests = 0;
+    TDiagramControl* FInsertingControl = nullptr;
+    bool FKeepInserting = false;
+    TDiagramMouseState FMouseState = msIdle;
+    TDiagramControl* FHovered = nullptr;
+    int FActiveLayers = 0;
+    bool FAutomaticNodes = false;
+    bool FShowLinkPoints = true;
+    TDiagramKeyActions FKeyActions{kaEscape, kaMove, kaPage, kaResize, kaSelect};
+    bool FShowHint = false;
+    std::unique_ptr<TFont> FFont;
+};
+
+// Scope guards for the diagram's brackets: the closing call runs also when an
+// exception leaves the scope. A failure of the closing call itself is passed on,
+// unless another failure is already on its way out.
+template <void (TatDiagram::*Begin)(), void (TatDiagram::*End)()>
+class DiagramBracket {
+public:
+    explicit DiagramBracket(TatDiagram& diagram)
+        : FDiagram(diagram), FUncaught(std::uncaught_exceptions())
+    {
+        (FDiagram.*Begin)();
+    }
+    ~DiagramBracket() noexcept(false)
+    {
+        if (std::uncaught_exceptions() > FUncaught) {
+            try {
+                (FDiagram.*End)();
+            } catch (...) {
+            }
+        } else {
+            (FDiagram.*End)();
+        }
+    }
+    DiagramBracket(const DiagramBracket&) = delete;
+    DiagramBracket& operator=(const DiagramBracket&) = delete;
+
+private:
+    TatDiagram& FDiagram;
+    int FUncaught;
+};
+
+using SelectionChangeGuard = DiagramBracket<&TatDiagram::BeginSelectionChange, &TatDiagram::EndSelectionChange>;
+using UpdateGuard = DiagramBracket<&TatDiagram::BeginUpdate, &TatDiagram::EndUpdate>;
+using MovingGuard = DiagramBracket<&TatDiagram::BeginMoving, &TatDiagram::EndMoving>;
+using LoadingGuard = DiagramBracket<&TatDiagram::BeginLoading, &TatDiagram::EndLoading>;

@@ -1,0 +1,437 @@
+#include "diagram/DiagramControl.h"
+
+#include "blocks/TextCell.h"
+#include "diagram/Diagram.h"
+#include "diagram/Graphics.h"
+#include "diagram/Rounding.h"
+#include "lines/LinkPoint.h"
+#include "lines/StretchHandle.h"
+
+const TEnumInfo& ControlRestrictionInfo()
+{
+    static const TEnumInfo info{"TControlRestriction",
+        {"crNoMove", "crNoResize", "crNoRotation", "crNoEdit", "crNoDelete", "crKeepRatio", "crNoClipboard", "crNoSelect"}};
+    return info;
+}
+
+// ---- property descriptors of the common fields
+
+const TPropInfo& TDiagramControl::PropCursor()
+{
+    static const TPropInfo p = props::Cursor<TDiagramControl>("Cursor", &TDiagramControl::Cursor, &TDiagramControl::SetCursor);
+    return p;
+}
+
+const TPropInfo& TDiagramControl::PropTextCells()
+{
+    static const TPropInfo p = props::Collection<TDiagramControl, TTextCells>("TextCells", &TDiagramControl::TextCells);
+    return p;
+}
+
+const TPropInfo& TDiagramControl::PropFont()
+{
+    static const TPropInfo p = props::StoredIf(props::Object<TDiagramControl, TFont>("Font", &TDiagramControl::Font),
+                                               &TDiagramControl::IsFontStored);
+    return p;
+}
+
+const TPropInfo& TDiagramControl::PropDiagramFont()
+{
+    static const TPropInfo p = props::Bool<TDiagramControl>("DiagramFont", &TDiagramControl::DiagramFont, &TDiagramControl::SetDiagramFont);
+    return p;
+}
+
+const TPropInfo& TDiagramControl::PropStringData()
+{
+    static const TPropInfo p = props::String<TDiagramControl>("StringData", &TDiagramControl::StringData, &TDiagramControl::SetStringData);
+    return p;
+}
+
+const TPropInfo& TDiagramControl::PropVisible()
+{
+    static const TPropInfo p = props::Bool<TDiagramControl>("Visible", &TDiagramControl::Visible, &TDiagramControl::SetVisible);
+    return p;
+}
+
+const TPropInfo& TDiagramControl::PropLayer()
+{
+    static const TPropInfo p = props::Int<TDiagramControl>("Layer", &TDiagramControl::Layer, &TDiagramControl::SetLayer);
+    return p;
+}
+
+const TPropInfo& TDiagramControl::PropLinkPoints()
+{
+    static const TPropInfo p = props::Collection<TDiagramControl, TLinkPoints>("LinkPoints", &TDiagramControl::LinkPoints);
+    return p;
+}
+
+const TPropInfo& TDiagramControl::PropRestrictions()
+{
+    static const TPropInfo p = props::Set<TDiagramControl, TControlRestriction>(
+        "Restrictions", ControlRestrictionInfo(), &TDiagramControl::Restrictions, &TDiagramControl::SetRestrictions);
+    return p;
+}
+
+const TPropInfo& TDiagramControl::PropShowHint()
+{
+    static const TPropInfo p = props::Bool<TDiagramControl>("ShowHint", &TDiagramControl::ShowHint, &TDiagramControl::SetShowHint);
+    return p;
+}
+
+const TPropInfo& TDiagramControl::PropParentShowHint()
+{
+    static const TPropInfo p = props::Bool<TDiagramControl>("ParentShowHint", &TDiagramControl::ParentShowHint, &TDiagramControl::SetParentShowHint);
+    return p;
+}
+
+const TPropInfo& TDiagramControl::PropHint()
+{
+    static const TPropInfo p = props::String<TDiagramControl>("Hint", &TDiagramControl::Hint, &TDiagramControl::SetHint);
+    return p;
+}
+
+const TPropInfo& TDiagramControl::PropExtraDControlID()
+{
+    static const TPropInfo p = props::StoredIf(
+        props::String<TDiagramControl>("DControlID", &TDiagramControl::DControlID, &TDiagramControl::SetDControlID),
+        &TDiagramControl::IsDControlIDStored);
+    return p;
+}
+
+const TPropInfo& TDiagramControl::PropExtraCollapsed()
+{
+    static const TPropInfo p = props::Bool<TDiagramControl>("Collapsed", &TDiagramControl::Collapsed, &TDiagramControl::SetCollapsed);
+    return p;
+}
+
+const TClassInfo& TDiagramControl::StaticClassInfo()
+{
+    static const TClassInfo info{"TDiagramControl", &TComponent::StaticClassInfo(), {},
+        {&TComponent::PropName(), &TComponent::PropTag()},
+        {&PropExtraDControlID(), &PropExtraCollapsed()}};
+    return info;
+}
+
+// ---- life
+
+TDiagramControl::TDiagramControl(TComponent* owner)
+    : TComponent(owner)
+    , FFont(std::make_unique<TFont>())
+    , FTextCells(std::make_unique<TTextCells>(this))
+    , FLinkPoints(std::make_unique<TLinkPoints>(this))
+    , FHandles(std::make_unique<TStretchHandles>(this))
+    , FLinkPointPen(std::make_unique<TPen>())
+    , FLinkPointBrush(std::make_unique<TBrush>())
+{
+    FFont->SetOwner(this);
+    FFont->OnChange = [this](TObject*) { FontSettingChanged(); };
+    FLinkPointPen->SetColor(clBlue);
+    FLinkPointPen->SetOwner(this);
+    FLinkPointPen->OnChange = [this](TObject*) { Changed(); };
+    FLinkPointBrush->SetColor(clBlack);
+    FLinkPointBrush->SetOwner(this);
+    FLinkPointBrush->OnChange = [this](TObject*) { Changed(); };
+}
+
+TDiagramControl::~TDiagramControl()
+{
+    ReleaseFromDiagram();
+    // Collections go before the settings they may refer to.
+    FTextCells.reset();
+    FHandles.reset();
+    FLinkPoints.reset();
+}
+
+void TDiagramControl::ReleaseFromDiagram()
+{
+    Destroying();
+    if (FDiagram) {
+        FDiagram->CloseEditorFor(this);
+        SetDiagram(nullptr);
+    }
+}
+
+// ---- virtual operations
+
+void TDiagramControl::DrawCellText(TCanvas*, TFont*, TCellTextInfo&)
+{
+    // The text layout engine replaces this (text cells).
+}
+
+void TDiagramControl::LinkAdded(TCustomDiagramLine* link, TLinkPoint* linkPoint)
+{
+    if (FDiagram && FDiagram->OnLinkAdded)
+        FDiagram->OnLinkAdded(FDiagram, this, link, linkPoint);
+}
+
+void TDiagramControl::LinkRemoved(TCustomDiagramLine* link, TLinkPoint* linkPoint)
+{
+    if (FDiagram && !FDiagram->IsDestroying() && FDiagram->OnLinkRemoved)
+        FDiagram->OnLinkRemoved(FDiagram, this, link, linkPoint);
+}
+
+void TDiagramControl::AngleChanged()
+{
+    for (int i = 0; i < FTextCells->Count(); ++i) {
+        TTextCell* cell = FTextCells->Items(i);
+        if (cell->DControlAngle())
+            cell->FAngle = FAngle;
+    }
+}
+
+void TDiagramControl::Changed()
+{
+    if (FDiagram)
+        FDiagram->Redraw();
+}
+
+void TDiagramControl::DrawCells(TCanvas*)
+{
+    // The text layout engine replaces this (text cells).
+}
+
+void TDiagramControl::DrawCell(TCanvas*, TTextCell*)
+{
+    // The text layout engine replaces this (text cells).
+}
+
+void TDiagramControl::DrawHandle(TCanvas*, TStretchHandle*)
+{
+    // The canvas layer replaces this (block painting).
+}
+
+TPoint TDiagramControl::GetHandlePosition(const TStretchHandle* handle) const
+{
+    return {qm::Round(handle->OrX()), qm::Round(handle->OrY())};
+}
+
+TPoint TDiagramControl::GetLinkPointPosition(const TLinkPoint* linkPoint) const
+{
+    return {qm::Round(linkPoint->OrX()), qm::Round(linkPoint->OrY())};
+}
+
+void TDiagramControl::DiagramChanging(TatDiagram* oldDiagram, TatDiagram* newDiagram)
+{
+    if (newDiagram)
+        ApplyDiagramFont();
+}
+
+const TClassInfo& TDiagramControl::LinkPointClass() const
+{
+    return TLinkPoint::StaticClassInfo();
+}
+
+// ---- joining and leaving
+
+void TDiagramControl::SetDiagram(TatDiagram* diagram)
+{
+    if (diagram == FDiagram)
+        return;
+    TatDiagram* old = FDiagram;
+    FDiagram = diagram;
+    DiagramChanging(old, diagram);
+    if (old)
+        old->RemoveDControl(this);
+    if (diagram)
+        diagram->AddDControl(this);
+}
+
+// ---- fields
+
+bool TDiagramControl::Selected() const
+{
+    return !FRestrictions.Contains(crNoSelect) && FSelected;
+}
+
+void TDiagramControl::SetSelected(bool value)
+{
+    if (FRestrictions.Contains(crNoSelect))
+        value = false;
+    if (value == FSelected || (value && !IsShown()))
+        return;
+    FSelected = value;
+    if (FDiagram) {
+        if (value)
+            FDiagram->SelectDControl(this);
+        else
+            FDiagram->UnselectDControl(this);
+    }
+    SelectedChanged();
+}
+
+void TDiagramControl::SetRestrictions(TControlRestrictions value)
+{
+    FRestrictions = value;
+}
+
+void TDiagramControl::SetVisible(bool value)
+{
+    if (value == FVisible)
+        return;
+    FVisible = value;
+    Changed();
+    CheckShown();
+}
+
+void TDiagramControl::SetLayer(int value)
+{
+    if (value == FLayer)
+        return;
+    FLayer = value;
+    Changed();
+    CheckShown();
+}
+
+void TDiagramControl::SetCollapsed(bool value)
+{
+    FCollapsed = value;
+    CheckShown();
+}
+
+void TDiagramControl::SetShowHint(bool value)
+{
+    FShowHint = value;
+}
+
+void TDiagramControl::SetParentShowHint(bool value)
+{
+    FParentShowHint = value;
+    if (value && FDiagram)
+        FShowHint = FDiagram->ShowHint();
+}
+
+void TDiagramControl::SetDiagramFont(bool value)
+{
+    if (value == FDiagramFont)
+        return;
+    FDiagramFont = value;
+    if (value)
+        ApplyDiagramFont();
+}
+
+QString TDiagramControl::DControlID() const
+{
+    return FDControlID.isEmpty() ? ClassName() : FDControlID;
+}
+
+void TDiagramControl::SetAngle(double value)
+{
+    if (value == FAngle)
+        return;
+    FAngle = value;
+    AngleChanged();
+    Changed();
+}
+
+// ---- other operations
+
+bool TDiagramControl::IsShown() const
+{
+    return FVisible && FDiagram && FDiagram->IsLayerActive(FLayer) && !FCollapsed;
+}
+
+void TDiagramControl::CheckShown()
+{
+    if (!IsShown())
+        SetSelected(false);
+}
+
+namespace {
+// Clears a busy flag when the scope ends, also on failure.
+class BusyFlag {
+public:
+    explicit BusyFlag(bool& flag) : FFlag(flag) { FFlag = true; }
+    ~BusyFlag() { FFlag = false; }
+private:
+    bool& FFlag;
+};
+} // namespace
+
+void TDiagramControl::NotifyAnchoredLinks(bool detach)
+{
+    if (FNotifyingLinks)
+        return;
+    BusyFlag busy(FNotifyingLinks);
+    // Collected first: detaching changes the lists being walked.
+    std::vector<TLinkPoint*> anchored;
+    for (int i = 0; i < FLinkPoints->Count(); ++i) {
+        const auto& links = FLinkPoints->Items(i)->AnchoredLinks();
+        anchored.insert(anchored.end(), links.begin(), links.end());
+    }
+    for (TLinkPoint* lp : anchored) {
+        TDiagramControl* owner = lp->Owner();
+        if (detach) {
+            lp->SetAnchor(nullptr);
+            lp->SetAnchorIndex(-1);
+        }
+        if (owner)
+            owner->AnchorMoved(lp, detach);
+    }
+}
+
+void TDiagramControl::FontSettingChanged()
+{
+    FontChanged();
+}
+
+void TDiagramControl::FontChanged()
+{
+    if (!FApplyingDiagramFont)
+        FDiagramFont = false;
+    for (int i = 0; i < FTextCells->Count(); ++i) {
+        TTextCell* cell = FTextCells->Items(i);
+        if (cell->DControlFont()) {
+            cell->FApplyingOwnerFont = true;
+            cell->FFont->Assign(*FFont);
+            cell->FApplyingOwnerFont = false;
+        }
+    }
+    Changed();
+}
+
+void TDiagramControl::ApplyDiagramFont()
+{
+    if (!FDiagram || !FDiagramFont)
+        return;
+    FApplyingDiagramFont = true;
+    try {
+        FFont->Assign(*FDiagram->Font());
+    } catch (...) {
+        FApplyingDiagramFont = false;
+        throw;
+    }
+    FApplyingDiagramFont = false;
+    FDiagramFont = true;
+}
+
+TTextCell* TDiagramControl::FirstTextCell()
+{
+    if (FTextCells->Count() == 0)
+        FTextCells->AddItem();
+    return FTextCells->Items(0);
+}
+
+bool TDiagramControl::HasTextCells() const
+{
+    return FTextCells->Count() > 0;
+}
+
+TTextCell* TDiagramControl::NextTextCell(TTextCell* cell, bool forward) const
+{
+    int count = FTextCells->Count();
+    if (count == 0)
+        return nullptr;
+    if (!cell)
+        return FTextCells->Items(0);
+    int i = FTextCells->IndexOf(cell);
+    if (i < 0)
+        return FTextCells->Items(0);
+    i = forward ? (i + 1) % count : (i - 1 + count) % count;
+    return FTextCells->Items(i);
+}
+
+void TDiagramControl::EditText()
+{
+    if (FDiagram)
+        FDiagram->EditControlText(this);
+}

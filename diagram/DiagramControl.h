@@ -1,0 +1,185 @@
+#pragma once
+// The base of every diagram object: blocks and lines. It holds what all
+// objects share (selection, restrictions, layer, font, text cells, link points,
+// handles) and the virtual operations the families override.
+#include <memory>
+#include <QString>
+
+#include "diagram/Colors.h"
+#include "diagram/Component.h"
+#include "diagram/Types.h"
+
+class TatDiagram;
+class TCanvas;
+class TFont;
+class TPen;
+class TBrush;
+class TTextCell;
+class TTextCells;
+class TLinkPoint;
+class TLinkPoints;
+class TStretchHandle;
+class TStretchHandles;
+class TCustomDiagramLine;
+struct TCellTextInfo;
+struct TControlMoveInfo;
+struct THandleDragInfo;
+struct TInsertDragInfo;
+
+enum TControlRestriction { crNoMove, crNoResize, crNoRotation, crNoEdit, crNoDelete, crKeepRatio, crNoClipboard, crNoSelect };
+using TControlRestrictions = TSet<TControlRestriction>;
+const TEnumInfo& ControlRestrictionInfo();
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TShiftFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftFlag>;
+
+class TDiagramControl : public TComponent {
+    QM_CLASS_INFO
+public:
+    explicit TDiagramControl(TComponent* owner = nullptr);
+    ~TDiagramControl() override;
+
+    // ---- virtual operations, in slot order
+    virtual void HandlesChanged() = 0;                                                     // 1
+    virtual TRect TranslateCellRect(const TRect& cellRect) const { return cellRect; }      // 2
+    virtual void DrawCellText(TCanvas* canvas, TFont* font, TCellTextInfo& info);          // 3
+    virtual void LinkAdded(TCustomDiagramLine* link, TLinkPoint* linkPoint);               // 4
+    virtual void LinkRemoved(TCustomDiagramLine* link, TLinkPoint* linkPoint);             // 5
+    virtual void AngleChanged();                                                           // 6
+    virtual void AnchorChanged(TLinkPoint* linkPoint) = 0;                                 // 7
+    virtual void AnchorMoved(TLinkPoint* linkPoint, bool detached) = 0;                    // 8
+    virtual void Changed();                                                                // 9
+    virtual void DrawCells(TCanvas* canvas);                                               // 10
+    virtual void DrawCell(TCanvas* canvas, TTextCell* cell);                               // 11
+    virtual void Draw(TCanvas* canvas, const TRect& rect) = 0;                             // 12
+    virtual bool PointInControl(TPoint p) const = 0;                                       // 13
+    virtual void DblClick() {}                                                             // 14
+    virtual void Click() {}                                                                // 15
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y) {}        // 16
+    virtual void HandleMouseDown(TMouseButton button, TShiftState shift, TStretchHandle* handle, int x, int y) {}  // 17
+    virtual void MouseMove(TShiftState shift, int x, int y) {}                             // 18
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y) {}          // 19
+    virtual void MoveBy(int dx, int dy) = 0;                                               // 20
+    virtual TRect GetBoundsRect() const = 0;                                               // 21
+    virtual TRect GetSurroundRect() const = 0;                                             // 22
+    virtual void StartMove() = 0;                                                          // 23
+    virtual void MoveDrag(TControlMoveInfo& info) = 0;                                     // 24
+    virtual void InsertDrag(TInsertDragInfo& info) = 0;                                    // 25
+    virtual void PointInsertDrag(TInsertDragInfo& info) = 0;                               // 26
+    virtual void StartResize() = 0;                                                        // 27
+    virtual void ResizeDrag(THandleDragInfo& info) = 0;                                    // 28
+    virtual void DrawHandle(TCanvas* canvas, TStretchHandle* handle);                      // 29
+    virtual TPoint GetHandlePosition(const TStretchHandle* handle) const;                  // 30
+    virtual TPoint GetLinkPointPosition(const TLinkPoint* linkPoint) const;                // 31
+    virtual void DiagramChanging(TatDiagram* oldDiagram, TatDiagram* newDiagram);          // 32
+    virtual void SelectedChanged() {}                                                      // 33
+    virtual const TClassInfo& LinkPointClass() const;                                      // 34
+
+    // Drawn point by point (poly lines, polygon blocks) rather than by dragging a rectangle.
+    virtual bool InsertsPointByPoint() const { return false; }
+
+    // ---- fields
+    TatDiagram* Diagram() const { return FDiagram; }
+    // Joins or leaves a diagram (see TatDiagram::AddDControl / RemoveDControl).
+    void SetDiagram(TatDiagram* diagram);
+
+    bool Selected() const;
+    void SetSelected(bool value);
+    TControlRestrictions Restrictions() const { return FRestrictions; }
+    virtual void SetRestrictions(TControlRestrictions value);
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool value);
+    int Layer() const { return FLayer; }
+    void SetLayer(int value);
+    bool Collapsed() const { return FCollapsed; }
+    void SetCollapsed(bool value);
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor value) { FCursor = value; }
+    const QString& Hint() const { return FHint; }
+    void SetHint(const QString& value) { FHint = value; }
+    bool ShowHint() const { return FShowHint; }
+    virtual void SetShowHint(bool value);
+    bool ParentShowHint() const { return FParentShowHint; }
+    virtual void SetParentShowHint(bool value);
+    TFont* Font() const { return FFont.get(); }
+    bool DiagramFont() const { return FDiagramFont; }
+    void SetDiagramFont(bool value);
+    bool IsFontStored() const { return !FDiagramFont; }
+    TTextCells* TextCells() const { return FTextCells.get(); }
+    TLinkPoints* LinkPoints() const { return FLinkPoints.get(); }
+    TStretchHandles* Handles() const { return FHandles.get(); }
+    const QString& StringData() const { return FStringData; }
+    void SetStringData(const QString& value) { FStringData = value; }
+    // The class name while no identifier was given.
+    QString DControlID() const;
+    void SetDControlID(const QString& value) { FDControlID = value; }
+    bool IsDControlIDStored() const { return DControlID() != ClassName(); }
+    double Angle() const { return FAngle; }
+    virtual void SetAngle(double value);
+    TPen* LinkPointPen() const { return FLinkPointPen.get(); }
+    TBrush* LinkPointBrush() const { return FLinkPointBrush.get(); }
+
+    // ---- other operations
+    bool IsShown() const;
+    void CheckShown();
+    void NotifyAnchoredLinks(bool detach);
+    void FontChanged();
+    void ApplyDiagramFont();
+    TTextCell* FirstTextCell();
+    bool HasTextCells() const;
+    TTextCell* NextTextCell(TTextCell* cell, bool forward) const;
+    void EditText();
+
+    // Descriptors of the common fields, for the classes that publish them.
+    static const TPropInfo& PropCursor();
+    static const TPropInfo& PropTextCells();
+    static const TPropInfo& PropFont();
+    static const TPropInfo& PropDiagramFont();
+    static const TPropInfo& PropStringData();
+    static const TPropInfo& PropVisible();
+    static const TPropInfo& PropLayer();
+    static const TPropInfo& PropLinkPoints();
+    static const TPropInfo& PropRestrictions();
+    static const TPropInfo& PropShowHint();
+    static const TPropInfo& PropParentShowHint();
+    static const TPropInfo& PropHint();
+    // Extra stream properties every object writes.
+    static const TPropInfo& PropExtraDControlID();
+    static const TPropInfo& PropExtraCollapsed();
+
+protected:
+    // Leaving the diagram must run while the object is still of its full class
+    // (the family overrides of DiagramChanging keep the diagram's lists), so the
+    // family destructors call this first; the base destructor calls it again
+    // harmlessly for classes that did not.
+    void ReleaseFromDiagram();
+
+    // Raw state for the families.
+    bool FSelected = false;
+    double FAngle = 0;
+
+private:
+    void FontSettingChanged();
+
+    TatDiagram* FDiagram = nullptr;
+    TControlRestrictions FRestrictions;
+    bool FVisible = true;
+    int FLayer = 0;
+    bool FCollapsed = false;
+    TCursor FCursor = crDefault;
+    QString FHint;
+    bool FShowHint = false;
+    bool FParentShowHint = true;
+    std::unique_ptr<TFont> FFont;
+    bool FDiagramFont = true;
+    bool FApplyingDiagramFont = false;
+    std::unique_ptr<TTextCells> FTextCells;
+    std::unique_ptr<TLinkPoints> FLinkPoints;
+    std::unique_ptr<TStretchHandles> FHandles;
+    QString FStringData;
+    QString FDControlID;
+    std::unique_ptr<TPen> FLinkPointPen;
+    std::unique_ptr<TBrush> FLinkPointBrush;
+    bool FNotifyingLinks = false;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The gesture records the diagram hands to an object's drag operations. Each
+// carries a mode: erase the previous preview, draw the new one, or apply.
+#include "diagram/Types.h"
+
+class TCanvas;
+class TatDiagram;
+class TDiagramControl;
+class TCustomDiagramBlock;
+class TLinkPoint;
+class TStretchHandle;
+
+enum TDragMode { dmErase = 0, dmDraw = 1, dmApply = 2 };
+
+// One per selected object during a move.
+struct TControlMoveInfo {
+    TCanvas* Canvas = nullptr;
+    TDragMode Mode = dmErase;
+    TLinkPoint* SnapAnchor = nullptr;   // link point of a non-moving object one end will attach to
+    TLinkPoint* OwnLinkPoint = nullptr; // the moving line's link point that snaps
+    TPoint Delta;                       // diagram units
+};
+
+struct THandleDragInfo {
+    TCanvas* Canvas = nullptr;
+    TStretchHandle* Handle = nullptr;
+    TDragMode Mode = dmErase;
+    TLinkPoint* AnchorCandidate = nullptr;
+    TCustomDiagramBlock* BlockUnderMouse = nullptr;
+    TPoint Delta;
+};
+
+struct TInsertDragInfo {
+    TatDiagram* Diagram = nullptr;
+    TCanvas* Canvas = nullptr;
+    TDragMode Mode = dmErase;
+    TLinkPoint* SourceAnchor = nullptr;
+    TLinkPoint* TargetAnchor = nullptr;
+    TDiagramControl* ControlUnderMouse = nullptr;
+    TPoint StartPoint;  // diagram coordinates
+    TPoint EndPoint;
+    bool TinyGesture = false;
+};

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the editor and starts it, on the given
+# diagram file or on the bundled example.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/install-deps.sh"
+build="${QUILLMAP_BUILD_DIR:-$root/build}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" --target quillmap
+file="${1:-$root/examples/flowchart.dgr}"
+if [ -f "$file" ]; then
+  exec "$build/quillmap" "$file"
+fi
+exec "$build/quillmap"
