@@ -1,5 +1,6 @@
 #include "diagram/DiagramControl.h"
 
+#include "blocks/BlockDrawer.h"
 #include "blocks/TextCell.h"
 #include "diagram/Diagram.h"
 #include "diagram/Graphics.h"
@@ -122,6 +123,7 @@ TDiagramControl::TDiagramControl(TComponent* owner)
     , FHandles(std::make_unique<TStretchHandles>(this))
     , FLinkPointPen(std::make_unique<TPen>())
     , FLinkPointBrush(std::make_unique<TBrush>())
+    , FDrawer(std::make_unique<TBlockDrawer>())
 {
     FFont->SetOwner(this);
     FFont->OnChange = [this](TObject*) { FontSettingChanged(); };

@@ -10,6 +10,7 @@
 #include "diagram/Types.h"
 
 class TatDiagram;
+class TBlockDrawer;
 class TCanvas;
 class TFont;
 class TPen;
@@ -119,6 +120,9 @@ public:
     virtual void SetAngle(double value);
     TPen* LinkPointPen() const { return FLinkPointPen.get(); }
     TBrush* LinkPointBrush() const { return FLinkPointBrush.get(); }
+    // The object's geometry helper: a scratch object that every operation
+    // loads with the rectangle and angle it needs before using it.
+    TBlockDrawer* Drawer() const { return FDrawer.get(); }
 
     // ---- other operations
     bool IsShown() const;
@@ -181,5 +185,6 @@ private:
     QString FDControlID;
     std::unique_ptr<TPen> FLinkPointPen;
     std::unique_ptr<TBrush> FLinkPointBrush;
+    std::unique_ptr<TBlockDrawer> FDrawer;
     bool FNotifyingLinks = false;
 };
