@@ -65,6 +65,7 @@ TatDiagram::TatDiagram(TComponent* owner)
 TatDiagram::~TatDiagram()
 {
     Destroying();
+    DestroyEditor();
     CancelInsert();
     while (!FDControls.empty())
         delete FDControls.front();

@@ -16,6 +16,9 @@ class TCustomDiagramBlock;
 class TCustomDiagramLine;
 class TDiagramUndoStack;
 class TCanvas;
+class TTextCell;
+class TDiagramMemo;
+class QWidget;
 
 enum TDiagramKeyAction { kaEscape, kaMove, kaPage, kaResize, kaSelect };
 using TDiagramKeyActions = TSet<TDiagramKeyAction>;
@@ -30,6 +33,7 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TDControlEvent = std::function<void(TObject* Sender, TDiagramControl* ADControl)>;
 using TBlockEvent = std::function<void(TObject* Sender, TCustomDiagramBlock* ABlock)>;
 using TLinkEvent = std::function<void(TObject* Sender, TCustomDiagramLine* ALink)>;
+using TDiagramCloseEditorEvent = std::function<void(TObject* Sender, TTextCell* ATextCell, bool AUpdate)>;
 using TDiagramLinkEvent = std::function<void(TObject* Sender, TDiagramControl* ADControl, TCustomDiagramLine* ALink, TLinkPoint* ALinkPoint)>;
 
 class TatDiagram : public TComponent {
@@ -140,6 +144,18 @@ public:
     // Opens the in-place editor on the object's first text cell.
     void EditControlText(TDiagramControl* control);
 
+    // ---- the in-place text editor
+    // True while the editor is open; the cell it edits is then not drawn.
+    bool IsEditingText() const;
+    TTextCell* EditingCell() const;
+    void EditCell(TTextCell* cell);
+    void OpenEditor(TTextCell* cell);
+    // Applies the edit when update is set, then hides the editor.
+    void CloseEditor(bool update);
+    TDiagramMemo* Editor() const { return FEditor; }
+    // The widget the editor lives on: the diagram window's drawing area.
+    QWidget* EditorParent() const;
+
     // ---- events
     TDControlEvent OnInsertDControl;
     TDControlEvent OnRemoveDControl;
@@ -152,6 +168,7 @@ public:
     TNotifyEvent OnModified;
     TDiagramLinkEvent OnLinkAdded;
     TDiagramLinkEvent OnLinkRemoved;
+    TDiagramCloseEditorEvent OnCloseEditor;
 
     // ---- used by TDiagramControl when an object joins or leaves
     void AddDControl(TDiagramControl* control);
@@ -168,6 +185,7 @@ public:
 
 private:
     void DiagramFontChanged();
+    void DestroyEditor();
 
     std::deque<TDiagramControl*> FDControls;
     std::deque<TCustomDiagramBlock*> FBlocks;
@@ -189,6 +207,8 @@ private:
     TDiagramKeyActions FKeyActions{kaEscape, kaMove, kaPage, kaResize, kaSelect};
     bool FShowHint = false;
     std::unique_ptr<TFont> FFont;
+    // The in-place editor, a child of the diagram's window, created when first needed.
+    TDiagramMemo* FEditor = nullptr;
 };
 
 // Scope guards for the diagram's brackets: the closing call runs also when an

@@ -2,6 +2,7 @@
 
 #include "blocks/BlockDrawer.h"
 #include "blocks/TextCell.h"
+#include "diagram/Canvas.h"
 #include "diagram/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
@@ -155,9 +156,14 @@ void TDiagramControl::ReleaseFromDiagram()
 
 // ---- virtual operations
 
-void TDiagramControl::DrawCellText(TCanvas*, TFont*, TCellTextInfo&)
+void TDiagramControl::DrawCellText(TCanvas* canvas, TFont* font, TCellTextInfo& info)
 {
-    // The text layout engine replaces this (text cells).
+    info.Extent = RenderCellText(this, canvas, font, info, true);
+}
+
+TRect TDiagramControl::MeasureCellText(TCanvas* canvas, TFont* font, const TCellTextInfo& info) const
+{
+    return RenderCellText(this, canvas, font, info, false);
 }
 
 void TDiagramControl::LinkAdded(TCustomDiagramLine* link, TLinkPoint* linkPoint)
@@ -174,11 +180,8 @@ void TDiagramControl::LinkRemoved(TCustomDiagramLine* link, TLinkPoint* linkPoin
 
 void TDiagramControl::AngleChanged()
 {
-    for (int i = 0; i < FTextCells->Count(); ++i) {
-        TTextCell* cell = FTextCells->Items(i);
-        if (cell->DControlAngle())
-            cell->FAngle = FAngle;
-    }
+    for (int i = 0; i < FTextCells->Count(); ++i)
+        FTextCells->Items(i)->SyncControlAngle();
 }
 
 void TDiagramControl::Changed()
@@ -187,14 +190,114 @@ void TDiagramControl::Changed()
         FDiagram->Redraw();
 }
 
-void TDiagramControl::DrawCells(TCanvas*)
+namespace {
+
+// Puts the canvas brush style back when the scope ends, also on failure.
+class BrushStyleGuard {
+public:
+    explicit BrushStyleGuard(TCanvas* canvas) : FCanvas(canvas), FStyle(canvas->Brush()->Style()) {}
+    ~BrushStyleGuard() { FCanvas->Brush()->SetStyle(FStyle); }
+    BrushStyleGuard(const BrushStyleGuard&) = delete;
+    BrushStyleGuard& operator=(const BrushStyleGuard&) = delete;
+
+private:
+    TCanvas* FCanvas;
+    TBrushStyle FStyle;
+};
+
+TPointArray TurnedCorners(const TRect& r, TPoint center, double angle)
 {
-    // The text layout engine replaces this (text cells).
+    TPointArray pts{{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}, {r.Left, r.Top}};
+    for (TPoint& p : pts)
+        p = TurnPoint(p, center, angle);
+    return pts;
 }
 
-void TDiagramControl::DrawCell(TCanvas*, TTextCell*)
+// A cell frame: the rectangle itself when upright, else its turned outline.
+void DrawTurnedRect(TCanvas* canvas, const TRect& r, TPoint center, double angle)
 {
-    // The text layout engine replaces this (text cells).
+    if (angle == 0)
+        canvas->Rectangle(r.Left, r.Top, r.Right + 1, r.Bottom + 1);
+    else
+        canvas->Polygon(TurnedCorners(r, center, angle));
+}
+
+} // namespace
+
+void TDiagramControl::DrawCells(TCanvas* canvas)
+{
+    if (!FDiagram)
+        return;
+    // Text and frames go over what lies below.
+    BrushStyleGuard brushStyle(canvas);
+    canvas->Brush()->SetStyle(bsClear);
+    TTextCell* editing = FDiagram->IsEditingText() ? FDiagram->EditingCell() : nullptr;
+    for (int i = 0; i < FTextCells->Count(); ++i) {
+        TTextCell* cell = FTextCells->Items(i);
+        if (!cell->Visible() || cell == editing)
+            continue;
+        DrawCell(canvas, cell);
+    }
+}
+
+void TDiagramControl::DrawCell(TCanvas* canvas, TTextCell* cell)
+{
+    if (!FDiagram)
+        return;
+    const TRect cr = CellRectToCanvas(FDiagram, cell->CellDiagramRect());
+    const TRect bounds = GetBoundsRect();
+    const TPoint center = CellPointToCanvas(FDiagram, {qm::Mid(bounds.Left, bounds.Right), qm::Mid(bounds.Top, bounds.Bottom)});
+    const double angle = cell->Angle();
+
+    TCellTextInfo info;
+    info.Text = cell->Text();
+    info.Alignment = cell->Alignment();
+    info.VertAlign = cell->VertAlign();
+    info.WordWrap = cell->WordWrap();
+    info.Center = center;
+    if (cell->RotateFont()) {
+        info.Angle = angle;
+        info.Rect = cr;
+    } else {
+        // Upright text whose place still follows the turn.
+        info.Angle = 0;
+        TPoint mid{qm::Mid(cr.Left, cr.Right), qm::Mid(cr.Top, cr.Bottom)};
+        TPoint turned = TurnPoint(mid, center, angle);
+        int dx = turned.X - mid.X, dy = turned.Y - mid.Y;
+        info.Rect = {cr.Left + dx, cr.Top + dy, cr.Right + dx, cr.Bottom + dy};
+    }
+
+    TTextCellFrame* frame = cell->CellFrame();
+    if (frame->Visible()) {
+        TRect fr = info.Rect;
+        if (frame->AutoFrame()) {
+            int m = frame->AutoFrameMargin();
+            fr = MeasureCellText(canvas, cell->Font(), info);
+            fr = {fr.Left - m, fr.Top - m, fr.Right + m, fr.Bottom + m};
+        }
+        PenBrushGuard penBrush(canvas);
+        if (!frame->Transparent()) {
+            canvas->Brush()->SetStyle(bsSolid);
+            canvas->Brush()->SetColor(frame->Color());
+            canvas->Pen()->Assign(*frame->Pen());
+            DrawTurnedRect(canvas, fr, center, angle);
+        }
+        canvas->Brush()->Assign(*frame->Brush());
+        canvas->Pen()->Assign(*frame->Pen());
+        DrawTurnedRect(canvas, fr, center, angle);
+    }
+
+    if (cell->Clip()) {
+        // Replaces any clip in force, the block outline's too.
+        ClipGuard clip(canvas);
+        if (info.Angle != 0)
+            canvas->SelectClipPolygon(TurnedCorners(info.Rect, center, info.Angle));
+        else
+            canvas->SelectClipRect(info.Rect);
+        DrawCellText(canvas, cell->Font(), info);
+    } else {
+        DrawCellText(canvas, cell->Font(), info);
+    }
 }
 
 void TDiagramControl::DrawHandle(TCanvas*, TStretchHandle*)
@@ -380,14 +483,8 @@ void TDiagramControl::FontChanged()
 {
     if (!FApplyingDiagramFont)
         FDiagramFont = false;
-    for (int i = 0; i < FTextCells->Count(); ++i) {
-        TTextCell* cell = FTextCells->Items(i);
-        if (cell->DControlFont()) {
-            cell->FApplyingOwnerFont = true;
-            cell->FFont->Assign(*FFont);
-            cell->FApplyingOwnerFont = false;
-        }
-    }
+    for (int i = 0; i < FTextCells->Count(); ++i)
+        FTextCells->Items(i)->SyncControlFont();
     Changed();
 }
 

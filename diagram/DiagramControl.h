@@ -77,6 +77,10 @@ public:
     virtual void SelectedChanged() {}                                                      // 33
     virtual const TClassInfo& LinkPointClass() const;                                      // 34
 
+    // Lays out a cell's text as DrawCellText does without drawing; the
+    // unrotated rectangle the text covers.
+    TRect MeasureCellText(TCanvas* canvas, TFont* font, const TCellTextInfo& info) const;
+
     // Drawn point by point (poly lines, polygon blocks) rather than by dragging a rectangle.
     virtual bool InsertsPointByPoint() const { return false; }
 

@@ -1,10 +1,87 @@
 #include "diagram/Diagram.h"
 
-// The in-place text editor of the diagram. Until it exists there is nothing to open or close.
-void TatDiagram::CloseEditorFor(TDiagramControl*)
+#include "blocks/DiagramMemo.h"
+#include "blocks/TextCell.h"
+
+// The in-place text editor of the diagram: one borderless editor, a child of
+// the diagram's window, shown over the cell being edited.
+
+QWidget* TatDiagram::EditorParent() const
 {
+    return nullptr;
 }
 
-void TatDiagram::EditControlText(TDiagramControl*)
+bool TatDiagram::IsEditingText() const
 {
+    return FEditor && FEditor->isVisible();
+}
+
+TTextCell* TatDiagram::EditingCell() const
+{
+    return FEditor ? FEditor->EditingCell : nullptr;
+}
+
+void TatDiagram::CloseEditorFor(TDiagramControl* control)
+{
+    if (IsEditingText() && FEditor->EditingControl == control)
+        CloseEditor(false);
+}
+
+void TatDiagram::EditControlText(TDiagramControl* control)
+{
+    if (!control || control->Restrictions().Contains(crNoEdit) || !control->HasTextCells())
+        return;
+    EditCell(control->FirstTextCell());
+}
+
+void TatDiagram::EditCell(TTextCell* cell)
+{
+    if (!cell)
+        return;
+    TDiagramControl* owner = cell->DControl();
+    if (!owner || owner->Restrictions().Contains(crNoEdit) || !cell->Visible())
+        return;
+    OpenEditor(cell);
+}
+
+void TatDiagram::OpenEditor(TTextCell* cell)
+{
+    if (!FEditor) {
+        QWidget* parent = EditorParent();
+        if (!parent)
+            return;
+        FEditor = new TDiagramMemo(this, parent);
+        // The window owns the editor; forget it when the window goes first.
+        QObject::connect(FEditor, &QObject::destroyed, [this] { FEditor = nullptr; });
+    }
+    FEditor->Open(cell);
+    Redraw();
+}
+
+void TatDiagram::CloseEditor(bool update)
+{
+    if (!FEditor)
+        return;
+    TTextCell* cell = FEditor->EditingCell;
+    if (cell && update) {
+        cell->SetText(JoinTextLines(FEditor->Lines()));
+        NotifyModified();
+        PushUndoStack("text edit");
+    }
+    if (!IsDestroying()) {
+        FEditor->hide();
+        Redraw();
+        FEditor->ReturnFocus();
+    }
+    if (OnCloseEditor)
+        OnCloseEditor(this, cell, update);
+    // The cell may go away while the editor is hidden.
+    FEditor->EditingCell = nullptr;
+    FEditor->EditingControl = nullptr;
+}
+
+void TatDiagram::DestroyEditor()
+{
+    delete FEditor;
+    FEditor = nullptr;
 }
