@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "blocks/BlockDrawer.h"
 #include "diagram/DiagramControl.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
@@ -227,7 +228,7 @@ void TTextCell::SetAngle(double value)
 
 void TTextCell::SetBounds(int x1, int y1, int x2, int y2)
 {
-    TRect r{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    TRect r = NormalizeRect(x1, y1, x2, y2);
     if (r == CellRect())
         return;
     FLeft = r.Left;

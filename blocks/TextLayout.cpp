@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "blocks/BlockDrawer.h"
 #include "diagram/Canvas.h"
 #include "diagram/Diagram.h"
 #include "diagram/Graphics.h"
@@ -128,12 +129,11 @@ QStringList WrapTextLines(const QStringList& lines, int width, const TTextWidthF
 
 TPoint TurnPoint(TPoint p, TPoint center, double angle)
 {
-    if (angle == 0)
-        return p;
-    double a = angle * M_PI / 180.0;
-    double s = std::sin(a), c = std::cos(a);
-    double dx = p.X - center.X, dy = p.Y - center.Y;
-    return {qm::Round(center.X + dx * c - dy * s), qm::Round(center.Y + dx * s + dy * c)};
+    TBlockDrawer drawer;
+    drawer.RotationMode = rmCustomCenter;
+    drawer.RotationCenter = center;
+    drawer.SetAngle(angle);
+    return drawer.RotatePoint(p);
 }
 
 TCellTextLayout LayoutCellText(const TCellTextInfo& info, const TTextWidthFunc& textWidth, int lineHeight, bool rotate)

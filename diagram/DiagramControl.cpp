@@ -205,21 +205,14 @@ private:
     TBrushStyle FStyle;
 };
 
-TPointArray TurnedCorners(const TRect& r, TPoint center, double angle)
+// The drawer turning about the rotation centre of the object's cells.
+void LoadCellDrawer(TBlockDrawer* drawer, TCanvas* canvas, const TRect& rect, TPoint center, double angle)
 {
-    TPointArray pts{{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}, {r.Left, r.Top}};
-    for (TPoint& p : pts)
-        p = TurnPoint(p, center, angle);
-    return pts;
-}
-
-// A cell frame: the rectangle itself when upright, else its turned outline.
-void DrawTurnedRect(TCanvas* canvas, const TRect& r, TPoint center, double angle)
-{
-    if (angle == 0)
-        canvas->Rectangle(r.Left, r.Top, r.Right + 1, r.Bottom + 1);
-    else
-        canvas->Polygon(TurnedCorners(r, center, angle));
+    drawer->Canvas = canvas;
+    drawer->CurrentRect = rect;
+    drawer->RotationMode = rmCustomCenter;
+    drawer->RotationCenter = center;
+    drawer->SetAngle(angle);
 }
 
 } // namespace
@@ -267,6 +260,8 @@ void TDiagramControl::DrawCell(TCanvas* canvas, TTextCell* cell)
         info.Rect = {cr.Left + dx, cr.Top + dy, cr.Right + dx, cr.Bottom + dy};
     }
 
+    TBlockDrawer* drawer = Drawer();
+    LoadCellDrawer(drawer, canvas, cr, center, angle);
     TTextCellFrame* frame = cell->CellFrame();
     if (frame->Visible()) {
         TRect fr = info.Rect;
@@ -280,19 +275,22 @@ void TDiagramControl::DrawCell(TCanvas* canvas, TTextCell* cell)
             canvas->Brush()->SetStyle(bsSolid);
             canvas->Brush()->SetColor(frame->Color());
             canvas->Pen()->Assign(*frame->Pen());
-            DrawTurnedRect(canvas, fr, center, angle);
+            drawer->DrawRect(fr);
         }
         canvas->Brush()->Assign(*frame->Brush());
         canvas->Pen()->Assign(*frame->Pen());
-        DrawTurnedRect(canvas, fr, center, angle);
+        drawer->DrawRect(fr);
     }
 
     if (cell->Clip()) {
         // Replaces any clip in force, the block outline's too.
         ClipGuard clip(canvas);
-        if (info.Angle != 0)
-            canvas->SelectClipPolygon(TurnedCorners(info.Rect, center, info.Angle));
-        else
+        if (info.Angle != 0) {
+            const TRect& t = info.Rect;
+            LoadCellDrawer(drawer, canvas, t, center, info.Angle);
+            canvas->SelectClipPolygon(drawer->RotatePoints(
+                {{t.Left, t.Top}, {t.Right, t.Top}, {t.Right, t.Bottom}, {t.Left, t.Bottom}, {t.Left, t.Top}}));
+        } else
             canvas->SelectClipRect(info.Rect);
         DrawCellText(canvas, cell->Font(), info);
     } else {
