@@ -42,6 +42,7 @@ const TClassInfo& TCustomDiagramBlock::StaticClassInfo()
 TCustomDiagramBlock::TCustomDiagramBlock(TComponent* owner)
     : TDiagramControl(owner)
 {
+    BuildHandles();
 }
 
 TCustomDiagramBlock::~TCustomDiagramBlock()
@@ -126,23 +127,8 @@ void TCustomDiagramBlock::Draw(TCanvas*, const TRect&)
     // Block painting replaces this.
 }
 
-void TCustomDiagramBlock::MoveDrag(TControlMoveInfo&)
-{
-    // Block dragging replaces this.
-}
-
-void TCustomDiagramBlock::InsertDrag(TInsertDragInfo&)
-{
-    // Block dragging replaces this.
-}
-
 void TCustomDiagramBlock::PointInsertDrag(TInsertDragInfo&)
 {
-}
-
-void TCustomDiagramBlock::ResizeDrag(THandleDragInfo&)
-{
-    // Block dragging replaces this.
 }
 
 void TCustomDiagramBlock::DiagramChanging(TatDiagram* oldDiagram, TatDiagram* newDiagram)

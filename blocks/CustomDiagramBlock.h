@@ -2,6 +2,8 @@
 // The base of every block: a rectangular, rotatable shape object.
 #include "diagram/DiagramControl.h"
 
+class TStretchHandle;
+
 class TCustomDiagramBlock : public TDiagramControl {
     QM_CLASS_INFO
 public:
@@ -41,6 +43,34 @@ public:
     void DiagramChanging(TatDiagram* oldDiagram, TatDiagram* newDiagram) override;
     void SelectedChanged() override { Changed(); }
 
+    // ---- handles and the drag gestures (BlockHandles.cpp)
+    // The eight size handles and the rotation handle, laid out in the reference rectangle.
+    void BuildHandles();
+    // Turns the size-handle cursors so they keep pointing the way they resize.
+    void UpdateHandleCursors();
+    // The handle with that index number, or none.
+    TStretchHandle* HandleByIndex(int indexNumber) const;
+    // The dotted, inverting outline of a gesture preview; r in canvas coordinates.
+    void DrawOutline(TCanvas* canvas, const TRect& r, double angle);
+    double CalcRotationAngle(const TStretchHandle* handle, int dx, int dy) const;
+    TRect CalcResizeRect(const TStretchHandle* handle, int dx, int dy) const;
+    // Minimum size and kept ratio, then the gesture's fixed corner is put back
+    // where it was on the screen (the handle tells which corner that is).
+    TRect ApplySizeConstraints(const TStretchHandle* handle, const TRect& newRect, const TRect& oldRect) const;
+    // Size limits of a handle resize; values below 5 are stored as 5.
+    int MinWidth() const { return FMinWidth; }
+    void SetMinWidth(int value);
+    int MinHeight() const { return FMinHeight; }
+    void SetMinHeight(int value);
+    // Degrees the rotation handle snaps to.
+    int RotationStep() const { return FRotationStep; }
+    void SetRotationStep(int value) { FRotationStep = value; }
+    // The gesture outline follows the shape rather than the rectangle.
+    bool ShapedOutline() const { return FShapedOutline; }
+    void SetShapedOutline(bool value) { FShapedOutline = value; }
+    void AngleChanged() override;
+    TPoint GetHandlePosition(const TStretchHandle* handle) const override;
+
     static const TPropInfo& PropLeft();
     static const TPropInfo& PropTop();
     static const TPropInfo& PropWidth();
@@ -55,4 +85,8 @@ private:
     int FTop = 0;
     int FWidth = 50;
     int FHeight = 50;
+    int FMinWidth = 40;
+    int FMinHeight = 40;
+    int FRotationStep = 5;
+    bool FShapedOutline = false;
 };

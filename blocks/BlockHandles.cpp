@@ -1,0 +1,408 @@
+// The block side of the drag gestures: the nine handles, the dotted outline a
+// gesture previews, and the geometry of moving, inserting, resizing and rotating.
+#include "blocks/CustomDiagramBlock.h"
+
+#include <array>
+#include <cmath>
+
+#include "diagram/Canvas.h"
+#include "diagram/Diagram.h"
+#include "diagram/Graphics.h"
+#include "diagram/Rounding.h"
+#include "diagram/input/DragInfo.h"
+#include "lines/StretchHandle.h"
+
+namespace {
+
+constexpr double DegToRad = M_PI / 180.0;
+
+// Points are laid out in the reference rectangle and turned about the centre of
+// the block's rectangle; this mirrors what the block's drawer does when loaded
+// with the block rectangle and angle.
+struct Geometry {
+    TRect Ref{0, 0, 100, 100};
+    TRect Cur;
+    double Sin = 0;
+    double Cos = 1;
+    bool Turned = false;
+    double Cx = 0;
+    double Cy = 0;
+
+    Geometry(const TRect& current, double angle) : Cur(current)
+    {
+        Turned = angle != 0;
+        Sin = std::sin(angle * DegToRad);
+        Cos = std::cos(angle * DegToRad);
+        Cx = (current.Left + current.Right) / 2.0;
+        Cy = (current.Top + current.Bottom) / 2.0;
+    }
+
+    TPoint ReferenceToRect(double x, double y) const
+    {
+        int rx = Ref.Left == Ref.Right ? Cur.Left
+            : qm::Round((x - Ref.Left) / (Ref.Right - Ref.Left) * (Cur.Right - Cur.Left)) + Cur.Left;
+        int ry = Ref.Top == Ref.Bottom ? Cur.Top
+            : qm::Round((y - Ref.Top) / (Ref.Bottom - Ref.Top) * (Cur.Bottom - Cur.Top)) + Cur.Top;
+        return {rx, ry};
+    }
+
+    TPointX Rotate(double x, double y) const
+    {
+        if (!Turned)
+            return {x, y};
+        double dx = x - Cx, dy = y - Cy;
+        return {Cx + dx * Cos - dy * Sin, Cy + dx * Sin + dy * Cos};
+    }
+
+    TPointX Unrotate(double x, double y) const
+    {
+        if (!Turned)
+            return {x, y};
+        double dx = x - Cx, dy = y - Cy;
+        return {Cx + dx * Cos + dy * Sin, Cy - dx * Sin + dy * Cos};
+    }
+};
+
+TPoint RoundPoint(TPointX p)
+{
+    return {qm::Round(p.X), qm::Round(p.Y)};
+}
+
+TRect Normalized(int x1, int y1, int x2, int y2)
+{
+    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+// The rectangle that, turned by the angle about its own centre, has p and q as
+// opposite corners.
+TRect CornerRect(TPoint p, TPoint q, double angle)
+{
+    TRect around{qm::Div(p.X + q.X, 2), qm::Div(p.Y + q.Y, 2), 0, 0};
+    around.Right = around.Left;
+    around.Bottom = around.Top;
+    Geometry g(around, angle);
+    g.Cx = around.Left;
+    g.Cy = around.Top;
+    TPoint a = RoundPoint(g.Unrotate(p.X, p.Y));
+    TPoint b = RoundPoint(g.Unrotate(q.X, q.Y));
+    return Normalized(a.X, a.Y, b.X, b.Y);
+}
+
+// The cursor a size handle shows, in handle order starting at the top-left one.
+constexpr std::array<TCursor, 8> SizeCursors{
+    crSizeNWSE, crSizeNS, crSizeNESW, crSizeWE, crSizeNWSE, crSizeNS, crSizeNESW, crSizeWE};
+
+// The corner (by handle index) that stays in place while a handle is dragged.
+int FixedCornerOf(int indexNumber)
+{
+    switch (indexNumber) {
+    case 1: case 8: return 5;
+    case 2: case 3: return 7;
+    case 4: case 5: case 6: return 1;
+    case 7: return 3;
+    default: return 0;
+    }
+}
+
+TRect ClientRect(TatDiagram* diagram, const TRect& r)
+{
+    // Gesture outlines are drawn in client coordinates; the view converts when it
+    // knows zoom and scrolling.
+    (void)diagram;
+    return r;
+}
+
+} // namespace
+
+void TCustomDiagramBlock::SetMinWidth(int value)
+{
+    FMinWidth = std::max(value, 5);
+}
+
+void TCustomDiagramBlock::SetMinHeight(int value)
+{
+    FMinHeight = std::max(value, 5);
+}
+
+TStretchHandle* TCustomDiagramBlock::HandleByIndex(int indexNumber) const
+{
+    for (int i = 0; i < Handles()->Count(); ++i)
+        if (Handles()->Items(i)->IndexNumber() == indexNumber)
+            return Handles()->Items(i);
+    return nullptr;
+}
+
+void TCustomDiagramBlock::BuildHandles()
+{
+    const TRect o{0, 0, 100, 100};
+    const int mx = qm::Mid(o.Left, o.Right);
+    const int my = qm::Mid(o.Top, o.Bottom);
+    struct Spec {
+        int index;
+        THandleStyle style;
+        int x, y;
+        TCursor cursor;
+    };
+    const Spec specs[] = {
+        {1, hsSize, o.Left, o.Top, crSizeNWSE},
+        {2, hsSize, mx, o.Top, crSizeNS},
+        {3, hsSize, o.Right, o.Top, crSizeNESW},
+        {4, hsSize, o.Right, my, crSizeWE},
+        {5, hsSize, o.Right, o.Bottom, crSizeNWSE},
+        {6, hsSize, mx, o.Bottom, crSizeNS},
+        {7, hsSize, o.Left, o.Bottom, crSizeNESW},
+        {8, hsSize, o.Left, my, crSizeWE},
+        {0, hsRotate, o.Right - qm::Div(o.Right - o.Left, 10), my, crHandPoint},
+    };
+    for (const Spec& s : specs) {
+        TStretchHandle* h = HandleByIndex(s.index);
+        if (!h)
+            h = Handles()->AddItem();
+        h->SetOrX(s.x);
+        h->SetOrY(s.y);
+        h->SetCursor(s.cursor);
+        h->SetIndexNumber(s.index);
+        h->SetStyle(s.style);
+    }
+    AngleChanged();
+}
+
+void TCustomDiagramBlock::UpdateHandleCursors()
+{
+    const int a = qm::Trunc((Angle() + 22.5) / 45);
+    for (int i = 1; i <= 8; ++i)
+        if (TStretchHandle* h = HandleByIndex(i))
+            h->SetCursor(SizeCursors[std::size_t(((i + a - 1) % 8 + 8) % 8)]);
+}
+
+void TCustomDiagramBlock::AngleChanged()
+{
+    TDiagramControl::AngleChanged();
+    UpdateHandleCursors();
+    NotifyAnchoredLinks(false);
+}
+
+TPoint TCustomDiagramBlock::GetHandlePosition(const TStretchHandle* handle) const
+{
+    if (handle->Style() == hsRotate && Restrictions().Contains(crNoRotation))
+        return NoPoint;
+    Geometry g(BlockRect(), Angle());
+    TPoint p = g.ReferenceToRect(handle->OrX(), handle->OrY());
+    return RoundPoint(g.Rotate(p.X, p.Y));
+}
+
+void TCustomDiagramBlock::DrawOutline(TCanvas* canvas, const TRect& r, double angle)
+{
+    if (!canvas)
+        return;
+    PenBrushGuard saved(canvas);
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->Pen()->SetMode(pmNot);
+    canvas->Pen()->SetStyle(psDot);
+    if (angle == 0) {
+        canvas->Rectangle(r.Left, r.Top, r.Right + 1, r.Bottom + 1);
+        return;
+    }
+    Geometry g(r, angle);
+    TPointArray pts{RoundPoint(g.Rotate(r.Left, r.Top)), RoundPoint(g.Rotate(r.Right, r.Top)),
+                    RoundPoint(g.Rotate(r.Right, r.Bottom)), RoundPoint(g.Rotate(r.Left, r.Bottom)),
+                    RoundPoint(g.Rotate(r.Left, r.Top))};
+    canvas->Polygon(pts);
+}
+
+void TCustomDiagramBlock::MoveDrag(TControlMoveInfo& info)
+{
+    TRect n = BlockRect();
+    n.Left += info.Delta.X;
+    n.Right += info.Delta.X;
+    n.Top += info.Delta.Y;
+    n.Bottom += info.Delta.Y;
+    switch (info.Mode) {
+    case dmErase:
+    case dmDraw:
+        DrawOutline(info.Canvas, ClientRect(Diagram(), n), Angle());
+        break;
+    case dmApply:
+        SetBounds(n.Left, n.Top, n.Width(), n.Height());
+        break;
+    }
+}
+
+void TCustomDiagramBlock::InsertDrag(TInsertDragInfo& info)
+{
+    const TPoint s = info.StartPoint;
+    const TPoint e = info.EndPoint;
+    TRect n{s.X, s.Y, e.X, e.Y};
+    const bool noResize = Restrictions().Contains(crNoResize);
+    if (noResize || (info.Mode == dmApply && info.TinyGesture)) {
+        int w = Width();
+        int h = Height();
+        if (noResize && e.X < s.X)
+            w = -w;
+        if (noResize && e.Y < s.Y)
+            h = -h;
+        n = Normalized(s.X, s.Y, s.X + w, s.Y + h);
+    }
+    switch (info.Mode) {
+    case dmErase:
+    case dmDraw:
+        DrawOutline(info.Canvas, ClientRect(info.Diagram, n), Angle());
+        break;
+    case dmApply: {
+        TRect r = Normalized(n.Left, n.Top, n.Right, n.Bottom);
+        SetBounds(r.Left, r.Top, r.Width(), r.Height());
+        break;
+    }
+    }
+}
+
+void TCustomDiagramBlock::ResizeDrag(THandleDragInfo& info)
+{
+    const TStretchHandle* handle = info.Handle;
+    if (!handle || handle->Style() == hsCustom)
+        return;
+    TRect n = BlockRect();
+    double angle = Angle();
+    if (handle->Style() == hsSize)
+        n = CalcResizeRect(handle, info.Delta.X, info.Delta.Y);
+    else
+        angle = CalcRotationAngle(handle, info.Delta.X, info.Delta.Y);
+    switch (info.Mode) {
+    case dmErase:
+    case dmDraw:
+        DrawOutline(info.Canvas, ClientRect(Diagram(), n), angle);
+        break;
+    case dmApply:
+        if (handle->Style() == hsSize)
+            SetBounds(n.Left, n.Top, n.Width(), n.Height());
+        else
+            SetAngle(angle);
+        break;
+    }
+}
+
+double TCustomDiagramBlock::CalcRotationAngle(const TStretchHandle* handle, int dx, int dy) const
+{
+    if (Restrictions().Contains(crNoRotation))
+        return Angle();
+    const TRect r = BlockRect();
+    const TPoint c{qm::Mid(r.Left, r.Right), qm::Mid(r.Top, r.Bottom)};
+    const TPoint h = GetHandlePosition(handle);
+    const double vx = h.X + dx - c.X;
+    const double vy = h.Y + dy - c.Y;
+    double a;
+    if (vx != 0)
+        a = std::atan(vy / vx) * 57.295779513082320877;
+    else
+        a = vy > 0 ? 90 : vy < 0 ? -90 : 0;
+    if (vx < 0)
+        a += 180;
+    while (a > 360)
+        a -= 360;
+    // A step of 0 would divide by zero; it means no snapping.
+    if (FRotationStep > 0)
+        a = double(qm::Round(a / FRotationStep)) * FRotationStep;
+    return a;
+}
+
+TRect TCustomDiagramBlock::CalcResizeRect(const TStretchHandle* handle, int dx, int dy) const
+{
+    const TRect old = BlockRect();
+    if (Restrictions().Contains(crNoResize))
+        return old;
+    auto pos = [this](int index) {
+        const TStretchHandle* h = HandleByIndex(index);
+        return h ? GetHandlePosition(h) : NoPoint;
+    };
+    const int index = handle->IndexNumber();
+    const TPoint hp = GetHandlePosition(handle);
+    const TPoint p{hp.X + dx, hp.Y + dy};
+    TRect n = old;
+    switch (index) {
+    case 1: case 3: case 5: case 7: {
+        const int fixed = (index + 3) % 8 + 1;  // 1 <-> 5, 3 <-> 7
+        n = CornerRect(p, pos(fixed), Angle());
+        break;
+    }
+    case 2: case 4: case 6: case 8: {
+        int qi = 0, si = 0;
+        switch (index) {
+        case 2: qi = 7; si = 5; break;
+        case 4: qi = 1; si = 7; break;
+        case 6: qi = 1; si = 3; break;
+        case 8: qi = 3; si = 5; break;
+        }
+        const TPoint q = pos(qi);
+        const TPoint s = pos(si);
+        Geometry g(old, Angle());
+        const TPointX p1 = g.Unrotate(p.X, p.Y);
+        const TPointX q1 = g.Unrotate(q.X, q.Y);
+        const TPointX s1 = g.Unrotate(s.X, s.Y);
+        TPointX c1 = std::abs(q1.Y - s1.Y) >= std::abs(q1.X - s1.X) ? TPointX{p1.X, q1.Y} : TPointX{q1.X, p1.Y};
+        const TPoint c = RoundPoint(g.Rotate(c1.X, c1.Y));
+        n = CornerRect(s, c, Angle());
+        break;
+    }
+    default:
+        break;
+    }
+    return ApplySizeConstraints(handle, n, old);
+}
+
+TRect TCustomDiagramBlock::ApplySizeConstraints(const TStretchHandle* handle, const TRect& newRect, const TRect& oldRect) const
+{
+    int l = newRect.Left, t = newRect.Top, r = newRect.Right, b = newRect.Bottom;
+    if (r - l < FMinWidth)
+        r = l + FMinWidth;
+    if (b - t < FMinHeight)
+        t = b - FMinHeight;
+    const int ow = oldRect.Width();
+    const int oh = oldRect.Height();
+    // A block without width or height has no ratio to keep.
+    if (Restrictions().Contains(crKeepRatio) && ow != 0 && oh != 0) {
+        const int w = r - l;
+        const int h = b - t;
+        if (w < h) {
+            const int h2 = qm::Round(double(w) * oh / ow);
+            if (b == oldRect.Bottom)
+                t = b - h2;
+            else
+                b = t + h2;
+        } else {
+            const int w2 = qm::Round(double(h) * ow / oh);
+            if (r == oldRect.Right)
+                l = r - w2;
+            else
+                r = l + w2;
+        }
+    }
+    const TStretchHandle* anchorHandle = handle ? HandleByIndex(FixedCornerOf(handle->IndexNumber())) : nullptr;
+    if (!anchorHandle)
+        return Normalized(l, t, r, b);
+    const TPoint f = GetHandlePosition(anchorHandle);
+
+    // Turn the corrected rectangle about its own centre and slide it so that
+    // the corner nearest the fixed point lands on it.
+    Geometry g(TRect{l, t, r, b}, Angle());
+    g.Cx = qm::Mid(l, r);
+    g.Cy = qm::Mid(t, b);
+    const std::array<TPointX, 4> corners{g.Rotate(l, t), g.Rotate(r, t), g.Rotate(l, b), g.Rotate(r, b)};
+    std::size_t nearest = 0;
+    double best = 0;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const double ddx = corners[i].X - f.X, ddy = corners[i].Y - f.Y;
+        const double d = ddx * ddx + ddy * ddy;
+        if (i == 0 || d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    const TPointX opposite = corners[3 - nearest];
+    const TPointX o2{opposite.X + (f.X - corners[nearest].X), opposite.Y + (f.Y - corners[nearest].Y)};
+    Geometry m(TRect{}, Angle());
+    m.Cx = qm::Div(qm::Round(f.X + o2.X), 2);
+    m.Cy = qm::Div(qm::Round(f.Y + o2.Y), 2);
+    const TPoint a = RoundPoint(m.Unrotate(f.X, f.Y));
+    const TPoint z = RoundPoint(m.Unrotate(o2.X, o2.Y));
+    return Normalized(a.X, a.Y, z.X, z.Y);
+}
