@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "blocks/BlockDrawer.h"
 #include "diagram/Canvas.h"
 #include "diagram/Diagram.h"
 #include "diagram/Graphics.h"
@@ -14,78 +15,27 @@
 
 namespace {
 
-constexpr double DegToRad = M_PI / 180.0;
-
-// Points are laid out in the reference rectangle and turned about the centre of
-// the block's rectangle; this mirrors what the block's drawer does when loaded
-// with the block rectangle and angle.
-struct Geometry {
-    TRect Ref{0, 0, 100, 100};
-    TRect Cur;
-    double Sin = 0;
-    double Cos = 1;
-    bool Turned = false;
-    double Cx = 0;
-    double Cy = 0;
-
-    Geometry(const TRect& current, double angle) : Cur(current)
-    {
-        Turned = angle != 0;
-        Sin = std::sin(angle * DegToRad);
-        Cos = std::cos(angle * DegToRad);
-        Cx = (current.Left + current.Right) / 2.0;
-        Cy = (current.Top + current.Bottom) / 2.0;
-    }
-
-    TPoint ReferenceToRect(double x, double y) const
-    {
-        int rx = Ref.Left == Ref.Right ? Cur.Left
-            : qm::Round((x - Ref.Left) / (Ref.Right - Ref.Left) * (Cur.Right - Cur.Left)) + Cur.Left;
-        int ry = Ref.Top == Ref.Bottom ? Cur.Top
-            : qm::Round((y - Ref.Top) / (Ref.Bottom - Ref.Top) * (Cur.Bottom - Cur.Top)) + Cur.Top;
-        return {rx, ry};
-    }
-
-    TPointX Rotate(double x, double y) const
-    {
-        if (!Turned)
-            return {x, y};
-        double dx = x - Cx, dy = y - Cy;
-        return {Cx + dx * Cos - dy * Sin, Cy + dx * Sin + dy * Cos};
-    }
-
-    TPointX Unrotate(double x, double y) const
-    {
-        if (!Turned)
-            return {x, y};
-        double dx = x - Cx, dy = y - Cy;
-        return {Cx + dx * Cos + dy * Sin, Cy - dx * Sin + dy * Cos};
-    }
-};
-
 TPoint RoundPoint(TPointX p)
 {
     return {qm::Round(p.X), qm::Round(p.Y)};
 }
 
-TRect Normalized(int x1, int y1, int x2, int y2)
+// The drawer turning about a fixed point rather than a rectangle's centre.
+void TurnAbout(TBlockDrawer* drawer, TPoint centre, double angle)
 {
-    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    drawer->Load(nullptr, TRect{}, angle);
+    drawer->RotationMode = rmCustomCenter;
+    drawer->RotationCenter = centre;
 }
 
 // The rectangle that, turned by the angle about its own centre, has p and q as
 // opposite corners.
-TRect CornerRect(TPoint p, TPoint q, double angle)
+TRect CornerRect(TBlockDrawer* drawer, TPoint p, TPoint q, double angle)
 {
-    TRect around{qm::Div(p.X + q.X, 2), qm::Div(p.Y + q.Y, 2), 0, 0};
-    around.Right = around.Left;
-    around.Bottom = around.Top;
-    Geometry g(around, angle);
-    g.Cx = around.Left;
-    g.Cy = around.Top;
-    TPoint a = RoundPoint(g.Unrotate(p.X, p.Y));
-    TPoint b = RoundPoint(g.Unrotate(q.X, q.Y));
-    return Normalized(a.X, a.Y, b.X, b.Y);
+    TurnAbout(drawer, {qm::Mid(p.X, q.X), qm::Mid(p.Y, q.Y)}, angle);
+    TPoint a = drawer->UnrotatePoint(p);
+    TPoint b = drawer->UnrotatePoint(q);
+    return NormalizeRect(a.X, a.Y, b.X, b.Y);
 }
 
 // The cursor a size handle shows, in handle order starting at the top-left one.
@@ -134,7 +84,7 @@ TStretchHandle* TCustomDiagramBlock::HandleByIndex(int indexNumber) const
 
 void TCustomDiagramBlock::BuildHandles()
 {
-    const TRect o{0, 0, 100, 100};
+    const TRect o = Drawer()->ReferenceRect;
     const int mx = qm::Mid(o.Left, o.Right);
     const int my = qm::Mid(o.Top, o.Bottom);
     struct Spec {
@@ -186,9 +136,8 @@ TPoint TCustomDiagramBlock::GetHandlePosition(const TStretchHandle* handle) cons
 {
     if (handle->Style() == hsRotate && Restrictions().Contains(crNoRotation))
         return NoPoint;
-    Geometry g(BlockRect(), Angle());
-    TPoint p = g.ReferenceToRect(handle->OrX(), handle->OrY());
-    return RoundPoint(g.Rotate(p.X, p.Y));
+    Drawer()->Load(nullptr, BlockRect(), Angle());
+    return Drawer()->RotatePoint(Drawer()->ReferenceToRect(handle->OrX(), handle->OrY()));
 }
 
 void TCustomDiagramBlock::DrawOutline(TCanvas* canvas, const TRect& r, double angle)
@@ -199,15 +148,8 @@ void TCustomDiagramBlock::DrawOutline(TCanvas* canvas, const TRect& r, double an
     canvas->Brush()->SetStyle(bsClear);
     canvas->Pen()->SetMode(pmNot);
     canvas->Pen()->SetStyle(psDot);
-    if (angle == 0) {
-        canvas->Rectangle(r.Left, r.Top, r.Right + 1, r.Bottom + 1);
-        return;
-    }
-    Geometry g(r, angle);
-    TPointArray pts{RoundPoint(g.Rotate(r.Left, r.Top)), RoundPoint(g.Rotate(r.Right, r.Top)),
-                    RoundPoint(g.Rotate(r.Right, r.Bottom)), RoundPoint(g.Rotate(r.Left, r.Bottom)),
-                    RoundPoint(g.Rotate(r.Left, r.Top))};
-    canvas->Polygon(pts);
+    Drawer()->Load(canvas, r, angle);
+    Drawer()->DrawRect(r);
 }
 
 void TCustomDiagramBlock::MoveDrag(TControlMoveInfo& info)
@@ -241,7 +183,7 @@ void TCustomDiagramBlock::InsertDrag(TInsertDragInfo& info)
             w = -w;
         if (noResize && e.Y < s.Y)
             h = -h;
-        n = Normalized(s.X, s.Y, s.X + w, s.Y + h);
+        n = NormalizeRect(s.X, s.Y, s.X + w, s.Y + h);
     }
     switch (info.Mode) {
     case dmErase:
@@ -249,7 +191,7 @@ void TCustomDiagramBlock::InsertDrag(TInsertDragInfo& info)
         DrawOutline(info.Canvas, ClientRect(info.Diagram, n), Angle());
         break;
     case dmApply: {
-        TRect r = Normalized(n.Left, n.Top, n.Right, n.Bottom);
+        TRect r = NormalizeRect(n.Left, n.Top, n.Right, n.Bottom);
         SetBounds(r.Left, r.Top, r.Width(), r.Height());
         break;
     }
@@ -321,7 +263,7 @@ TRect TCustomDiagramBlock::CalcResizeRect(const TStretchHandle* handle, int dx, 
     switch (index) {
     case 1: case 3: case 5: case 7: {
         const int fixed = (index + 3) % 8 + 1;  // 1 <-> 5, 3 <-> 7
-        n = CornerRect(p, pos(fixed), Angle());
+        n = CornerRect(Drawer(), p, pos(fixed), Angle());
         break;
     }
     case 2: case 4: case 6: case 8: {
@@ -334,13 +276,15 @@ TRect TCustomDiagramBlock::CalcResizeRect(const TStretchHandle* handle, int dx, 
         }
         const TPoint q = pos(qi);
         const TPoint s = pos(si);
-        Geometry g(old, Angle());
-        const TPointX p1 = g.Unrotate(p.X, p.Y);
-        const TPointX q1 = g.Unrotate(q.X, q.Y);
-        const TPointX s1 = g.Unrotate(s.X, s.Y);
+        TBlockDrawer* d = Drawer();
+        d->Load(nullptr, old, Angle());
+        const TPointX p1 = d->UnrotatePoint(p.X, p.Y);
+        const TPointX q1 = d->UnrotatePoint(q.X, q.Y);
+        const TPointX s1 = d->UnrotatePoint(s.X, s.Y);
+        // The new far corner: on the dragged side's line, level with the fixed side.
         TPointX c1 = std::abs(q1.Y - s1.Y) >= std::abs(q1.X - s1.X) ? TPointX{p1.X, q1.Y} : TPointX{q1.X, p1.Y};
-        const TPoint c = RoundPoint(g.Rotate(c1.X, c1.Y));
-        n = CornerRect(s, c, Angle());
+        const TPoint c = RoundPoint(d->RotatePoint(c1.X, c1.Y));
+        n = CornerRect(d, s, c, Angle());
         break;
     }
     default:
@@ -378,15 +322,15 @@ TRect TCustomDiagramBlock::ApplySizeConstraints(const TStretchHandle* handle, co
     }
     const TStretchHandle* anchorHandle = handle ? HandleByIndex(FixedCornerOf(handle->IndexNumber())) : nullptr;
     if (!anchorHandle)
-        return Normalized(l, t, r, b);
+        return NormalizeRect(l, t, r, b);
     const TPoint f = GetHandlePosition(anchorHandle);
 
     // Turn the corrected rectangle about its own centre and slide it so that
     // the corner nearest the fixed point lands on it.
-    Geometry g(TRect{l, t, r, b}, Angle());
-    g.Cx = qm::Mid(l, r);
-    g.Cy = qm::Mid(t, b);
-    const std::array<TPointX, 4> corners{g.Rotate(l, t), g.Rotate(r, t), g.Rotate(l, b), g.Rotate(r, b)};
+    TBlockDrawer* d = Drawer();
+    TurnAbout(d, {qm::Mid(l, r), qm::Mid(t, b)}, Angle());
+    const std::array<TPointX, 4> corners{
+        d->RotatePoint(l, t), d->RotatePoint(r, t), d->RotatePoint(l, b), d->RotatePoint(r, b)};
     std::size_t nearest = 0;
     double best = 0;
     for (std::size_t i = 0; i < corners.size(); ++i) {
@@ -399,10 +343,8 @@ TRect TCustomDiagramBlock::ApplySizeConstraints(const TStretchHandle* handle, co
     }
     const TPointX opposite = corners[3 - nearest];
     const TPointX o2{opposite.X + (f.X - corners[nearest].X), opposite.Y + (f.Y - corners[nearest].Y)};
-    Geometry m(TRect{}, Angle());
-    m.Cx = qm::Div(qm::Round(f.X + o2.X), 2);
-    m.Cy = qm::Div(qm::Round(f.Y + o2.Y), 2);
-    const TPoint a = RoundPoint(m.Unrotate(f.X, f.Y));
-    const TPoint z = RoundPoint(m.Unrotate(o2.X, o2.Y));
-    return Normalized(a.X, a.Y, z.X, z.Y);
+    TurnAbout(d, {qm::Div(qm::Round(f.X + o2.X), 2), qm::Div(qm::Round(f.Y + o2.Y), 2)}, Angle());
+    const TPoint a = RoundPoint(d->UnrotatePoint(f.X, f.Y));
+    const TPoint z = RoundPoint(d->UnrotatePoint(o2.X, o2.Y));
+    return NormalizeRect(a.X, a.Y, z.X, z.Y);
 }
