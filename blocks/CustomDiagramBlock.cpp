@@ -7,6 +7,7 @@
 
 #include "diagram/Diagram.h"
 #include "diagram/Rounding.h"
+#include "lines/LinkPoint.h"
 
 const TPropInfo& TCustomDiagramBlock::PropLeft()
 {
@@ -115,6 +116,29 @@ TRect TCustomDiagramBlock::GetSurroundRect() const
         r.Bottom = std::max(r.Bottom, p.Y);
     }
     return r;
+}
+
+TPoint TCustomDiagramBlock::GetLinkPointPosition(const TLinkPoint* linkPoint) const
+{
+    // The point's place in the reference rectangle (0, 0, 100, 100) mapped
+    // onto the block and turned with it.
+    const TRect o{0, 0, 100, 100};
+    TRect r = BlockRect();
+    int x = o.Left == o.Right ? r.Left : qm::Round((linkPoint->OrX() - o.Left) / (o.Right - o.Left) * (r.Right - r.Left)) + r.Left;
+    int y = o.Top == o.Bottom ? r.Top : qm::Round((linkPoint->OrY() - o.Top) / (o.Bottom - o.Top) * (r.Bottom - r.Top)) + r.Top;
+    if (Angle() == 0)
+        return {x, y};
+    double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
+    double a = Angle() * M_PI / 180.0;
+    double s = std::sin(a), c = std::cos(a);
+    return {qm::Round(cx + (x - cx) * c - (y - cy) * s), qm::Round(cy + (x - cx) * s + (y - cy) * c)};
+}
+
+void TCustomDiagramBlock::AngleChanged()
+{
+    TDiagramControl::AngleChanged();
+    // Attached lines follow the turned link points.
+    NotifyAnchoredLinks(false);
 }
 
 void TCustomDiagramBlock::MoveBy(int dx, int dy)

@@ -35,6 +35,9 @@ using TBlockEvent = std::function<void(TObject* Sender, TCustomDiagramBlock* ABl
 using TLinkEvent = std::function<void(TObject* Sender, TCustomDiagramLine* ALink)>;
 using TDiagramCloseEditorEvent = std::function<void(TObject* Sender, TTextCell* ATextCell, bool AUpdate)>;
 using TDiagramLinkEvent = std::function<void(TObject* Sender, TDiagramControl* ADControl, TCustomDiagramLine* ALink, TLinkPoint* ALinkPoint)>;
+using TAcceptAnchorEvent = std::function<void(TObject* Sender, TLinkPoint* ALink, TLinkPoint* AAnchor, bool& Accept)>;
+using TAcceptLinkEvent = std::function<void(TObject* Sender, TCustomDiagramLine* ALink, TLinkPoint* Anchor1, TLinkPoint* Anchor2, bool& Accept)>;
+using TDiagramDrawLinkPointEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, TLinkPoint* ALinkPoint, const TPoint& APoint, bool& DrawingDone)>;
 
 class TatDiagram : public TComponent {
     QM_CLASS_INFO
@@ -131,6 +134,13 @@ public:
     virtual bool DoAfterDrawBlock(TCustomDiagramBlock* block, TCanvas* canvas, const TRect& rect);
     bool AcceptAnchor(TLinkPoint* linkPoint, TLinkPoint* anchor);
 
+    // The link point within 5 units of P (diagram coordinates) on both axes:
+    // blocks first, topmost first, then every object from the top of the
+    // z-order. Hidden objects, the excluded one and, on request, selected ones
+    // are skipped; with onlyCollapsable only points showing a collapse box count.
+    TLinkPoint* FindLinkPointAt(TPoint p, const TDiagramControl* exclude = nullptr, bool onlyCollapsable = false,
+                                bool skipSelected = false) const;
+
     // ---- seams filled by the view, the stream and undo
     void UpdateExtent();
     // Asks the window showing the diagram, if any, to paint again.
@@ -169,6 +179,9 @@ public:
     TDiagramLinkEvent OnLinkAdded;
     TDiagramLinkEvent OnLinkRemoved;
     TDiagramCloseEditorEvent OnCloseEditor;
+    TAcceptAnchorEvent OnAcceptAnchor;
+    TAcceptLinkEvent OnAcceptLink;
+    TDiagramDrawLinkPointEvent OnDrawLinkPoint;
 
     // ---- used by TDiagramControl when an object joins or leaves
     void AddDControl(TDiagramControl* control);

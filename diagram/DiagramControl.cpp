@@ -6,6 +6,7 @@
 #include "diagram/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
+#include "lines/CustomDiagramLine.h"
 #include "lines/LinkPoint.h"
 #include "lines/StretchHandle.h"
 
@@ -139,6 +140,13 @@ TDiagramControl::TDiagramControl(TComponent* owner)
 TDiagramControl::~TDiagramControl()
 {
     ReleaseFromDiagram();
+    // Points that still name this object as their anchor (with an index that
+    // addresses none of its points) must not keep pointing at it.
+    while (!FAnchorReferrers.empty()) {
+        TLinkPoint* p = FAnchorReferrers.back();
+        p->SetAnchorObject(nullptr);
+        p->FAnchorIndex = -1;
+    }
     // Collections go before the settings they may refer to.
     FTextCells.reset();
     FHandles.reset();
@@ -152,6 +160,9 @@ void TDiagramControl::ReleaseFromDiagram()
         FDiagram->CloseEditorFor(this);
         SetDiagram(nullptr);
     }
+    // Leaving the diagram let go of the attached lines; an object that was in
+    // no diagram lets go of them here.
+    NotifyAnchoredLinks(true);
 }
 
 // ---- virtual operations
@@ -166,16 +177,28 @@ TRect TDiagramControl::MeasureCellText(TCanvas* canvas, TFont* font, const TCell
     return RenderCellText(this, canvas, font, info, false);
 }
 
+namespace {
+// The diagram that reports a link between an object and a line: the object's,
+// or the line's while the object is on its way out of its diagram (which
+// releases the attached ends after it has left).
+TatDiagram* LinkDiagram(TatDiagram* own, TCustomDiagramLine* link)
+{
+    return own ? own : link ? link->Diagram() : nullptr;
+}
+} // namespace
+
 void TDiagramControl::LinkAdded(TCustomDiagramLine* link, TLinkPoint* linkPoint)
 {
-    if (FDiagram && FDiagram->OnLinkAdded)
-        FDiagram->OnLinkAdded(FDiagram, this, link, linkPoint);
+    TatDiagram* d = LinkDiagram(FDiagram, link);
+    if (d && d->OnLinkAdded)
+        d->OnLinkAdded(d, this, link, linkPoint);
 }
 
 void TDiagramControl::LinkRemoved(TCustomDiagramLine* link, TLinkPoint* linkPoint)
 {
-    if (FDiagram && !FDiagram->IsDestroying() && FDiagram->OnLinkRemoved)
-        FDiagram->OnLinkRemoved(FDiagram, this, link, linkPoint);
+    TatDiagram* d = LinkDiagram(FDiagram, link);
+    if (d && !d->IsDestroying() && d->OnLinkRemoved)
+        d->OnLinkRemoved(d, this, link, linkPoint);
 }
 
 void TDiagramControl::AngleChanged()
@@ -461,15 +484,8 @@ void TDiagramControl::NotifyAnchoredLinks(bool detach)
         const auto& links = FLinkPoints->Items(i)->AnchoredLinks();
         anchored.insert(anchored.end(), links.begin(), links.end());
     }
-    for (TLinkPoint* lp : anchored) {
-        TDiagramControl* owner = lp->Owner();
-        if (detach) {
-            lp->SetAnchor(nullptr);
-            lp->SetAnchorIndex(-1);
-        }
-        if (owner)
-            owner->AnchorMoved(lp, detach);
-    }
+    for (TLinkPoint* lp : anchored)
+        lp->AnchorTargetChanged(detach);
 }
 
 void TDiagramControl::FontSettingChanged()

@@ -3,6 +3,7 @@
 // objects share (selection, restrictions, layer, font, text cells, link points,
 // handles) and the virtual operations the families override.
 #include <memory>
+#include <vector>
 #include <QString>
 
 #include "diagram/Colors.h"
@@ -191,4 +192,8 @@ private:
     std::unique_ptr<TBrush> FLinkPointBrush;
     std::unique_ptr<TBlockDrawer> FDrawer;
     bool FNotifyingLinks = false;
+    // Link points of other objects whose Anchor is this object (attached or
+    // not); they are cleared when this object goes.
+    friend class TLinkPoint;
+    std::vector<TLinkPoint*> FAnchorReferrers;
 };

@@ -1,16 +1,77 @@
 #include "diagram/Diagram.h"
 
-// The diagram's side of anchoring: the acceptance rules and collapsing.
-void TatDiagram::ToggleCollapse(TLinkPoint*)
+#include <cstdlib>
+
+#include "blocks/CustomDiagramBlock.h"
+#include "lines/CustomDiagramLine.h"
+#include "lines/LinkPoint.h"
+
+// The diagram's side of anchoring: the acceptance rules, collapsing and
+// finding link points.
+void TatDiagram::ToggleCollapse(TLinkPoint* linkPoint)
 {
+    if (linkPoint && linkPoint->CanCollapse())
+        linkPoint->SetCollapsed(!linkPoint->Collapsed());
 }
 
-bool TatDiagram::AcceptLink(TCustomDiagramLine*, TLinkPoint*, TLinkPoint*)
+bool TatDiagram::AcceptLink(TCustomDiagramLine* link, TLinkPoint* anchor1, TLinkPoint* anchor2)
 {
-    return true;
+    bool accept = true;
+    if (link && (anchor1 || anchor2) && OnAcceptLink)
+        OnAcceptLink(this, link, anchor1, anchor2, accept);
+    return accept;
 }
 
-bool TatDiagram::AcceptAnchor(TLinkPoint*, TLinkPoint*)
+bool TatDiagram::AcceptAnchor(TLinkPoint* linkPoint, TLinkPoint* anchor)
 {
-    return true;
+    bool accept = true;
+    if (!linkPoint || !anchor)
+        return accept;
+    if (auto* line = dynamic_cast<TCustomDiagramLine*>(linkPoint->Owner())) {
+        TLinkPoints* ends = line->LinkPoints();
+        switch (anchor->LinkConstraint()) {
+        case lcAll:
+            break;
+        case lcSourceOnly:
+            accept = ends->Count() > 0 && ends->Items(0) == linkPoint;
+            break;
+        case lcTargetOnly:
+            accept = ends->Count() > 0 && ends->Items(ends->Count() - 1) == linkPoint;
+            break;
+        case lcNone:
+            accept = false;
+            break;
+        }
+    }
+    if (OnAcceptAnchor)
+        OnAcceptAnchor(this, linkPoint, anchor, accept);
+    return accept;
+}
+
+TLinkPoint* TatDiagram::FindLinkPointAt(TPoint p, const TDiagramControl* exclude, bool onlyCollapsable,
+                                        bool skipSelected) const
+{
+    // The tolerance is in diagram units, whatever the zoom.
+    constexpr int tolerance = 5;
+    auto pointOf = [&](const TDiagramControl* c) -> TLinkPoint* {
+        if (!c->IsShown() || c == exclude || (skipSelected && c->Selected()))
+            return nullptr;
+        TLinkPoints* points = c->LinkPoints();
+        for (int i = 0; i < points->Count(); ++i) {
+            TLinkPoint* lp = points->Items(i);
+            if (onlyCollapsable && !lp->CanCollapse())
+                continue;
+            TPoint q = lp->GetDiagramPoint();
+            if (std::abs(p.X - q.X) <= tolerance && std::abs(p.Y - q.Y) <= tolerance)
+                return lp;
+        }
+        return nullptr;
+    };
+    for (int i = BlockCount() - 1; i >= 0; --i)
+        if (TLinkPoint* lp = pointOf(Blocks(i)))
+            return lp;
+    for (int i = DControlCount() - 1; i >= 0; --i)
+        if (TLinkPoint* lp = pointOf(DControls(i)))
+            return lp;
+    return nullptr;
 }

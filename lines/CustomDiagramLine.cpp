@@ -1,10 +1,42 @@
 #include "lines/CustomDiagramLine.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <exception>
 
+#include "blocks/TextCell.h"
 #include "diagram/Diagram.h"
+#include "diagram/Graphics.h"
+#include "diagram/Rounding.h"
+#include "diagram/input/DragInfo.h"
+#include "lines/LineArrow.h"
 #include "lines/LinkPoint.h"
 #include "lines/StretchHandle.h"
+
+const TPropInfo& TCustomDiagramLine::PropPen()
+{
+    static const TPropInfo p = props::Object<TCustomDiagramLine, TPen>("Pen", &TCustomDiagramLine::Pen);
+    return p;
+}
+
+const TPropInfo& TCustomDiagramLine::PropSelPen()
+{
+    static const TPropInfo p = props::Object<TCustomDiagramLine, TPen>("SelPen", &TCustomDiagramLine::SelPen);
+    return p;
+}
+
+const TPropInfo& TCustomDiagramLine::PropSourceArrow()
+{
+    static const TPropInfo p = props::Object<TCustomDiagramLine, TLineArrow>("SourceArrow", &TCustomDiagramLine::SourceArrow);
+    return p;
+}
+
+const TPropInfo& TCustomDiagramLine::PropTargetArrow()
+{
+    static const TPropInfo p = props::Object<TCustomDiagramLine, TLineArrow>("TargetArrow", &TCustomDiagramLine::TargetArrow);
+    return p;
+}
 
 const TPropInfo& TCustomDiagramLine::PropExtraHandles()
 {
@@ -25,16 +57,85 @@ const TClassInfo& TCustomDiagramLine::StaticClassInfo()
     return info;
 }
 
+namespace {
+// Ends a collection update when the scope ends, also on failure.
+class CollectionUpdate {
+public:
+    explicit CollectionUpdate(TCollection* c) : FCollection(c) { FCollection->BeginUpdate(); }
+    ~CollectionUpdate() noexcept(false)
+    {
+        if (std::uncaught_exceptions() > FUncaught) {
+            try {
+                FCollection->EndUpdate();
+            } catch (...) {
+            }
+        } else {
+            FCollection->EndUpdate();
+        }
+    }
+
+private:
+    TCollection* FCollection;
+    int FUncaught = std::uncaught_exceptions();
+};
+
+TPoint Add(TPoint a, TPoint b) { return {a.X + b.X, a.Y + b.Y}; }
+
+// Diagram to client coordinates for drawing.
+TPoint ClientPoint(const TatDiagram*, TPoint p)
+{
+    return p;
+}
+} // namespace
+
 TCustomDiagramLine::TCustomDiagramLine(TComponent* owner)
     : TDiagramControl(owner)
+    , FPen(std::make_unique<TPen>())
+    , FSelPen(std::make_unique<TPen>())
+    , FDragBuffer(std::make_unique<TStretchHandles>(nullptr))
 {
+    FPen->SetOwner(this);
+    FPen->OnChange = [this](TObject*) { Changed(); };
+    FSelPen->Assign(*FPen);
+    FSelPen->SetOwner(this);
+    FSelPen->OnChange = [this](TObject*) { Changed(); };
+    FSourceArrow = std::make_unique<TLineArrow>(this);
+    FTargetArrow = std::make_unique<TLineArrow>(this);
     EnsureTwoLinkPoints();
 }
 
 TCustomDiagramLine::~TCustomDiagramLine()
 {
     ReleaseFromDiagram();
+    // While this is still a line, so the objects it was attached to hear of it.
+    DetachEnds();
 }
+
+void TCustomDiagramLine::DetachEnds()
+{
+    TLinkPoints* points = LinkPoints();
+    for (int i = 0; i < points->Count(); ++i)
+        points->Items(i)->AttachTo(nullptr);
+}
+
+void TCustomDiagramLine::RouteNew(TPoint source, TPoint target)
+{
+    TLineRouteInfo route;
+    route.SourcePoint = source;
+    route.TargetPoint = target;
+    route.Kind = TLineRouteInfo::rkSetEnds;
+    CalcHandles(Handles(), route);
+}
+
+void TCustomDiagramLine::SetTextCellMode(int mode)
+{
+    if (mode == FTextCellMode)
+        return;
+    FTextCellMode = mode;
+    UpdateCells();
+}
+
+// ---- ends
 
 void TCustomDiagramLine::EnsureTwoLinkPoints()
 {
@@ -43,6 +144,15 @@ void TCustomDiagramLine::EnsureTwoLinkPoints()
         points->AddLinkPoint(0, 0);
     while (points->Count() > 2)
         points->Delete(points->Count() - 1);
+}
+
+void TCustomDiagramLine::EnsureTwoHandles()
+{
+    TStretchHandles* handles = Handles();
+    if (handles->Count() == 0)
+        handles->AddHandle(0, 0, hsSize, crSizeNWSE);
+    if (handles->Count() == 1)
+        handles->AddHandle(100, 50, hsSize, crSizeNWSE);
 }
 
 TLinkPoint* TCustomDiagramLine::SourceLinkPoint()
@@ -57,81 +167,359 @@ TLinkPoint* TCustomDiagramLine::TargetLinkPoint()
     return LinkPoints()->Items(1);
 }
 
-void TCustomDiagramLine::HandlesChanged()
+TLinkPoint* TCustomDiagramLine::LinkPointOfHandle(const TStretchHandle* handle) const
 {
-    CalcPoints();
+    TStretchHandles* handles = Handles();
+    TLinkPoints* points = LinkPoints();
+    if (!handle || handles->Count() == 0 || points->Count() < 2)
+        return nullptr;
+    if (handle == handles->Items(0))
+        return points->Items(0);
+    if (handle == handles->Items(handles->Count() - 1))
+        return points->Items(1);
+    return nullptr;
+}
+
+TStretchHandle* TCustomDiagramLine::HandleOfLinkPoint(const TLinkPoint* linkPoint) const
+{
+    TStretchHandles* handles = Handles();
+    TLinkPoints* points = LinkPoints();
+    if (!linkPoint || handles->Count() == 0 || points->Count() < 2)
+        return nullptr;
+    if (linkPoint == points->Items(0))
+        return handles->Items(0);
+    if (linkPoint == points->Items(1))
+        return handles->Items(handles->Count() - 1);
+    return nullptr;
+}
+
+TPoint TCustomDiagramLine::HandlePosition(int index) const
+{
+    return GetHandlePosition(Handles()->Items(index));
+}
+
+TPoint TCustomDiagramLine::GetLinkPointPosition(const TLinkPoint* linkPoint) const
+{
+    TStretchHandles* handles = Handles();
+    if (handles->Count() < 2)
+        return NoPoint;
+    int index = LinkPoints()->IndexOf(linkPoint);
+    if (index == 0)
+        return HandlePosition(0);
+    if (index == 1)
+        return HandlePosition(handles->Count() - 1);
+    return NoPoint;
+}
+
+// ---- following anchors
+
+void TCustomDiagramLine::UpdateLinkedPosition()
+{
+    // A line being read, or a diagram shifting all its objects, routes later.
+    if (IsLoading() || IsReading() || (Diagram() && Diagram()->LoadDepth() > 0))
+        return;
+    EnsureTwoLinkPoints();
+    EnsureTwoHandles();
+    TLineRouteInfo route;
+    route.SourceAnchor = LinkPoints()->Items(0)->AnchorLink();
+    route.TargetAnchor = LinkPoints()->Items(1)->AnchorLink();
+    route.SourcePoint = route.SourceAnchor ? route.SourceAnchor->GetDiagramPoint() : HandlePosition(0);
+    route.TargetPoint = route.TargetAnchor ? route.TargetAnchor->GetDiagramPoint() : HandlePosition(Handles()->Count() - 1);
+    route.Kind = TLineRouteInfo::rkAnchorMoved;
+    CalcHandles(Handles(), route);
     NotifyAnchoredLinks(false);
 }
 
-void TCustomDiagramLine::CalcPoints()
+void TCustomDiagramLine::Reroute()
 {
-    FPoints.clear();
-    TStretchHandles* handles = Handles();
-    FPoints.reserve(std::size_t(handles->Count()));
-    for (int i = 0; i < handles->Count(); ++i) {
-        TStretchHandle* h = handles->Items(i);
-        FPoints.push_back({h->OrX(), h->OrY()});
-    }
+    EnsureTwoLinkPoints();
+    EnsureTwoHandles();
+    TLineRouteInfo route;
+    route.SourcePoint = HandlePosition(0);
+    route.TargetPoint = HandlePosition(Handles()->Count() - 1);
+    route.SourceAnchor = LinkPoints()->Items(0)->AnchorLink();
+    route.TargetAnchor = LinkPoints()->Items(1)->AnchorLink();
+    route.Kind = TLineRouteInfo::rkSetEnds;
+    CalcHandles(Handles(), route);
+}
+
+void TCustomDiagramLine::AnchorChanged(TLinkPoint* linkPoint)
+{
+    if (linkPoint && linkPoint->AnchorLink())
+        UpdateLinkedPosition();
+}
+
+void TCustomDiagramLine::AnchorMoved(TLinkPoint*, bool)
+{
+    UpdateLinkedPosition();
+}
+
+void TCustomDiagramLine::Loaded()
+{
+    TDiagramControl::Loaded();
+    UpdateLinkedPosition();
+}
+
+void TCustomDiagramLine::HandlesChanged()
+{
+    if (IsDestroying())
+        return;
+    UpdatePoints();
+    UpdateCells();
+    NotifyAnchoredLinks(false);
     Changed();
 }
 
-bool TCustomDiagramLine::PointInControl(TPoint) const
+// ---- points
+
+TPointXArray TCustomDiagramLine::PointsOf(const TStretchHandles* handles) const
 {
-    // Line hit testing replaces this.
+    TPointXArray own;
+    own.swap(FPoints);
+    try {
+        CalcPoints(handles);
+    } catch (...) {
+        FPoints.swap(own);
+        throw;
+    }
+    TPointXArray result;
+    result.swap(FPoints);
+    FPoints.swap(own);
+    return result;
+}
+
+void TCustomDiagramLine::UpdatePoints() const
+{
+    FPoints.clear();
+    CalcPoints(Handles());
+}
+
+void TCustomDiagramLine::UpdateCells()
+{
+    PlaceLineTextCells(TextCells(), FPoints, FTextCellMode);
+}
+
+// ---- hit test and bounds
+
+bool PointOnPolyline(const TPointXArray& points, TPoint p)
+{
+    // The tolerance is in diagram units, whatever the zoom.
+    constexpr int tol = 5;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        double x0 = points[i - 1].X, y0 = points[i - 1].Y;
+        double x1 = points[i].X, y1 = points[i].Y;
+        bool hit;
+        if (x0 == x1) {
+            hit = x1 - tol <= p.X && p.X <= x1 + tol && std::min(y0, y1) - tol <= p.Y && p.Y <= std::max(y0, y1) + tol;
+        } else if (y0 == y1) {
+            hit = y1 - tol <= p.Y && p.Y <= y1 + tol && std::min(x0, x1) - tol <= p.X && p.X <= std::max(x0, x1) + tol;
+        } else if (std::abs(x0 - x1) >= std::abs(y0 - y1)) {
+            double s = (y0 - y1) / (x0 - x1);
+            double c = y1 - x1 * s;
+            hit = std::min(x0, x1) <= p.X && p.X <= std::max(x0, x1) && std::abs(qm::Round(p.X * s + c) - p.Y) <= tol;
+        } else {
+            double s = (x0 - x1) / (y0 - y1);
+            double c = x1 - y1 * s;
+            hit = std::min(y0, y1) <= p.Y && p.Y <= std::max(y0, y1) && std::abs(qm::Round(p.Y * s + c) - p.X) <= tol;
+        }
+        if (hit)
+            return true;
+    }
     return false;
+}
+
+TArrowPlacement PlaceArrows(const TPointArray& points)
+{
+    TArrowPlacement a;
+    const std::size_t n = points.size();
+    if (n < 2)
+        return a;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (points[i] != points[0]) {
+            a.HasSource = true;
+            a.SourceTip = points[i - 1];
+            a.SourceFrom = points[i];
+            break;
+        }
+    }
+    for (std::size_t k = n - 1; k-- > 0;) {
+        if (points[k] != points[n - 1]) {
+            a.HasTarget = true;
+            a.TargetTip = points[n - 1];
+            a.TargetFrom = points[k];
+            break;
+        }
+    }
+    return a;
+}
+
+bool TCustomDiagramLine::PointInControl(TPoint p) const
+{
+    UpdatePoints();
+    return PointOnPolyline(FPoints, p);
+}
+
+TRect TCustomDiagramLine::GetBoundsRect() const
+{
+    UpdatePoints();
+    TRect r{INT_MAX, INT_MAX, -INT_MAX, -INT_MAX};
+    for (const TPointX& p : FPoints) {
+        int x = qm::Round(p.X), y = qm::Round(p.Y);
+        r.Left = std::min(r.Left, x);
+        r.Top = std::min(r.Top, y);
+        r.Right = std::max(r.Right, x);
+        r.Bottom = std::max(r.Bottom, y);
+    }
+    return r;
+}
+
+TRect TCustomDiagramLine::GetSurroundRect() const
+{
+    return GetBoundsRect();
 }
 
 void TCustomDiagramLine::MoveBy(int dx, int dy)
 {
     TStretchHandles* handles = Handles();
-    handles->BeginUpdate();
-    try {
-        for (int i = 0; i < handles->Count(); ++i) {
-            TStretchHandle* h = handles->Items(i);
-            h->SetOrX(h->OrX() + dx);
-            h->SetOrY(h->OrY() + dy);
+    CollectionUpdate update(handles);
+    for (int i = 0; i < handles->Count(); ++i) {
+        TStretchHandle* h = handles->Items(i);
+        h->SetOrX(h->OrX() + dx);
+        h->SetOrY(h->OrY() + dy);
+    }
+}
+
+// ---- gestures
+
+void TCustomDiagramLine::StartMove()
+{
+    FDragBuffer->Assign(*Handles());
+}
+
+void TCustomDiagramLine::StartResize()
+{
+    FDragBuffer->Assign(*Handles());
+}
+
+void TCustomDiagramLine::MoveDrag(TControlMoveInfo& info)
+{
+    if (info.Mode != dmErase) {
+        EnsureTwoLinkPoints();
+        TLinkPoints* ends = LinkPoints();
+        // An end stays attached during a move only when its anchor moves too.
+        auto keep = [](TLinkPoint* link) {
+            return link && link->Owner() && link->Owner()->Selected() ? link : nullptr;
+        };
+        TLineRouteInfo route;
+        route.SourceAnchor = keep(ends->Items(0)->AnchorLink());
+        route.TargetAnchor = keep(ends->Items(1)->AnchorLink());
+        EnsureTwoHandles();
+        route.SourcePoint = Add(HandlePosition(0), info.Delta);
+        route.TargetPoint = Add(HandlePosition(Handles()->Count() - 1), info.Delta);
+        if (info.SnapAnchor && info.OwnLinkPoint && info.OwnLinkPoint->Owner() == this) {
+            if (info.OwnLinkPoint == ends->Items(0)) {
+                route.SourceAnchor = info.SnapAnchor;
+                route.SourcePoint = info.SnapAnchor->GetDiagramPoint();
+            } else if (info.OwnLinkPoint == ends->Items(1)) {
+                route.TargetAnchor = info.SnapAnchor;
+                route.TargetPoint = info.SnapAnchor->GetDiagramPoint();
+            }
         }
-    } catch (...) {
-        handles->EndUpdate();
-        throw;
+        route.Delta = info.Delta;
+        route.Kind = TLineRouteInfo::rkMove;
+        FDragBuffer->Assign(*Handles());
+        CalcHandles(FDragBuffer.get(), route);
     }
-    handles->EndUpdate();
+    if (info.Mode == dmApply)
+        Handles()->Assign(*FDragBuffer);
+    else
+        DrawPreview(info.Canvas);
 }
 
-TRect TCustomDiagramLine::GetBoundsRect() const
+void TCustomDiagramLine::InsertDrag(TInsertDragInfo& info)
 {
-    if (FPoints.empty())
-        return {};
-    double l = FPoints[0].X, t = FPoints[0].Y, r = l, b = t;
-    for (const TPointX& p : FPoints) {
-        l = std::min(l, p.X);
-        t = std::min(t, p.Y);
-        r = std::max(r, p.X);
-        b = std::max(b, p.Y);
+    TLineRouteInfo route;
+    route.SourcePoint = info.StartPoint;
+    route.TargetPoint = info.EndPoint;
+    route.SourceAnchor = info.SourceAnchor;
+    route.TargetAnchor = info.TargetAnchor;
+    route.Kind = TLineRouteInfo::rkInsert;
+    switch (info.Mode) {
+    case dmDraw: {
+        FDragBuffer->Assign(*Handles());
+        CalcHandles(FDragBuffer.get(), route);
+        // The new line is not in the diagram yet, so its preview is drawn
+        // from client positions.
+        {
+            CollectionUpdate update(FDragBuffer.get());
+            for (int i = 0; i < FDragBuffer->Count(); ++i) {
+                TStretchHandle* h = FDragBuffer->Items(i);
+                TPoint c = ClientPoint(info.Diagram, TPoint{qm::Round(h->OrX()), qm::Round(h->OrY())});
+                h->SetOrX(c.X);
+                h->SetOrY(c.Y);
+            }
+        }
+        DrawPreview(info.Canvas);
+        break;
     }
-    return {int(l), int(t), int(r), int(b)};
-}
-
-void TCustomDiagramLine::Draw(TCanvas*, const TRect&)
-{
-    // Line painting replaces this.
-}
-
-void TCustomDiagramLine::MoveDrag(TControlMoveInfo&)
-{
-}
-
-void TCustomDiagramLine::InsertDrag(TInsertDragInfo&)
-{
+    case dmErase:
+        DrawPreview(info.Canvas);
+        break;
+    case dmApply:
+        // A click without a drag gives a line of the default size.
+        if (info.TinyGesture)
+            route.TargetPoint = Add(info.StartPoint, TPoint{100, 50});
+        CalcHandles(Handles(), route);
+        EnsureTwoLinkPoints();
+        LinkPoints()->Items(0)->AttachTo(info.SourceAnchor);
+        LinkPoints()->Items(1)->AttachTo(info.TargetAnchor);
+        break;
+    }
 }
 
 void TCustomDiagramLine::PointInsertDrag(TInsertDragInfo&)
 {
+    // Straight lines are inserted by dragging; poly lines add points here.
 }
 
-void TCustomDiagramLine::ResizeDrag(THandleDragInfo&)
+void TCustomDiagramLine::ResizeDrag(THandleDragInfo& info)
 {
+    TStretchHandles* handles = Handles();
+    if (info.Mode != dmErase) {
+        EnsureTwoLinkPoints();
+        TLinkPoints* ends = LinkPoints();
+        TLineRouteInfo route;
+        route.SourceAnchor = ends->Items(0)->AnchorLink();
+        route.TargetAnchor = ends->Items(1)->AnchorLink();
+        EnsureTwoHandles();
+        route.SourcePoint = HandlePosition(0);
+        route.TargetPoint = HandlePosition(handles->Count() - 1);
+        TLinkPoint* candidate = info.AnchorCandidate;
+        if (info.Handle == handles->Items(0)) {
+            route.SourceAnchor = candidate;
+            route.SourcePoint = candidate ? candidate->GetDiagramPoint() : Add(route.SourcePoint, info.Delta);
+        } else if (info.Handle == handles->Items(handles->Count() - 1)) {
+            route.TargetAnchor = candidate;
+            route.TargetPoint = candidate ? candidate->GetDiagramPoint() : Add(route.TargetPoint, info.Delta);
+        }
+        route.DragHandle = info.Handle;
+        route.Delta = info.Delta;
+        route.Kind = TLineRouteInfo::rkDragHandle;
+        FDragBuffer->Assign(*handles);
+        CalcHandles(FDragBuffer.get(), route);
+    }
+    if (info.Mode != dmApply) {
+        DrawPreview(info.Canvas);
+        return;
+    }
+    // The end belongs to the dragged handle, which the new handles replace.
+    TLinkPoint* end = LinkPointOfHandle(info.Handle);
+    handles->Assign(*FDragBuffer);
+    if (end)
+        end->AttachTo(info.AnchorCandidate);
 }
+
+// ---- joining and leaving
 
 void TCustomDiagramLine::DiagramChanging(TatDiagram* oldDiagram, TatDiagram* newDiagram)
 {

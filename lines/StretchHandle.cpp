@@ -1,5 +1,7 @@
 #include "lines/StretchHandle.h"
 
+#include <exception>
+
 #include "diagram/DiagramControl.h"
 
 const TEnumInfo& HandleStyleInfo()
@@ -55,10 +57,8 @@ void TStretchHandle::Assign(const TPersistent& source)
         return TCollectionItem::Assign(source);
     FOrX = other->FOrX;
     FOrY = other->FOrY;
-    FStyle = other->FStyle;
     FCursor = other->FCursor;
-    FIndexNumber = other->FIndexNumber;
-    FVisible = other->FVisible;
+    FData = other->FData;
     Changed();
 }
 
@@ -72,15 +72,55 @@ TStretchHandles::TStretchHandles(TDiagramControl* owner)
     };
 }
 
-TStretchHandle* TStretchHandles::AddHandle(double x, double y, THandleStyle style, TCursor cursor, int indexNumber)
+namespace {
+// Ends a collection update when the scope ends, also on failure.
+class CollectionUpdate {
+public:
+    explicit CollectionUpdate(TCollection* c) : FCollection(c) { FCollection->BeginUpdate(); }
+    ~CollectionUpdate() noexcept(false)
+    {
+        if (std::uncaught_exceptions() > FUncaught) {
+            try {
+                FCollection->EndUpdate();
+            } catch (...) {
+            }
+        } else {
+            FCollection->EndUpdate();
+        }
+    }
+
+private:
+    TCollection* FCollection;
+    int FUncaught = std::uncaught_exceptions();
+};
+} // namespace
+
+TStretchHandle* TStretchHandles::AddHandle(double x, double y, THandleStyle style, TCursor cursor, int data)
 {
-    BeginUpdate();
+    CollectionUpdate update(this);
     TStretchHandle* h = AddItem();
     h->SetOrX(x);
     h->SetOrY(y);
     h->SetStyle(style);
     h->SetCursor(cursor);
-    h->SetIndexNumber(indexNumber);
-    EndUpdate();
+    h->SetData(data);
     return h;
+}
+
+void TStretchHandles::Assign(const TPersistent& source)
+{
+    const auto* other = dynamic_cast<const TStretchHandles*>(&source);
+    if (!other)
+        return TCollection::Assign(source);
+    if (other == this)
+        return;
+    // Items are reused where they exist, so that a handle someone holds (the
+    // one being dragged) stays valid when the count does not change.
+    CollectionUpdate update(this);
+    while (Count() > other->Count())
+        Delete(Count() - 1);
+    while (Count() < other->Count())
+        AddItem();
+    for (int i = 0; i < other->Count(); ++i)
+        Items(i)->Assign(*other->Items(i));
 }
