@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "blocks/BlockDrawer.h"
 #include "diagram/Diagram.h"
 #include "diagram/Rounding.h"
 #include "lines/LinkPoint.h"
@@ -120,18 +121,11 @@ TRect TCustomDiagramBlock::GetSurroundRect() const
 
 TPoint TCustomDiagramBlock::GetLinkPointPosition(const TLinkPoint* linkPoint) const
 {
-    // The point's place in the reference rectangle (0, 0, 100, 100) mapped
-    // onto the block and turned with it.
-    const TRect o{0, 0, 100, 100};
-    TRect r = BlockRect();
-    int x = o.Left == o.Right ? r.Left : qm::Round((linkPoint->OrX() - o.Left) / (o.Right - o.Left) * (r.Right - r.Left)) + r.Left;
-    int y = o.Top == o.Bottom ? r.Top : qm::Round((linkPoint->OrY() - o.Top) / (o.Bottom - o.Top) * (r.Bottom - r.Top)) + r.Top;
-    if (Angle() == 0)
-        return {x, y};
-    double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
-    double a = Angle() * M_PI / 180.0;
-    double s = std::sin(a), c = std::cos(a);
-    return {qm::Round(cx + (x - cx) * c - (y - cy) * s), qm::Round(cy + (x - cx) * s + (y - cy) * c)};
+    // The point's place in the reference rectangle mapped onto the block and
+    // turned with it.
+    TBlockDrawer* drawer = Drawer();
+    drawer->Load(nullptr, BlockRect(), Angle());
+    return drawer->RotatePoint(drawer->ReferenceToRect(linkPoint->OrX(), linkPoint->OrY()));
 }
 
 void TCustomDiagramBlock::AngleChanged()

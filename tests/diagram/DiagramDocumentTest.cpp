@@ -40,6 +40,8 @@ protected:
     TDiagramLine* AddLine(TPoint from, TPoint to)
     {
         auto* l = static_cast<TDiagramLine*>(diagram->CreateDControl(TDiagramLine::StaticClassInfo(), {}));
+        // A new line comes with its default ends; replace them.
+        l->Handles()->Clear();
         l->Handles()->AddHandle(from.X, from.Y);
         l->Handles()->AddHandle(to.X, to.Y);
         l->SetDiagram(diagram);
