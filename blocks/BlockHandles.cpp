@@ -77,7 +77,7 @@ void TCustomDiagramBlock::SetMinHeight(int value)
 TStretchHandle* TCustomDiagramBlock::HandleByIndex(int indexNumber) const
 {
     for (int i = 0; i < Handles()->Count(); ++i)
-        if (Handles()->Items(i)->IndexNumber() == indexNumber)
+        if (Handles()->Items(i)->Data() == indexNumber)
             return Handles()->Items(i);
     return nullptr;
 }
@@ -111,7 +111,7 @@ void TCustomDiagramBlock::BuildHandles()
         h->SetOrX(s.x);
         h->SetOrY(s.y);
         h->SetCursor(s.cursor);
-        h->SetIndexNumber(s.index);
+        h->SetData(s.index);
         h->SetStyle(s.style);
     }
     AngleChanged();
@@ -256,7 +256,7 @@ TRect TCustomDiagramBlock::CalcResizeRect(const TStretchHandle* handle, int dx, 
         const TStretchHandle* h = HandleByIndex(index);
         return h ? GetHandlePosition(h) : NoPoint;
     };
-    const int index = handle->IndexNumber();
+    const int index = handle->Data();
     const TPoint hp = GetHandlePosition(handle);
     const TPoint p{hp.X + dx, hp.Y + dy};
     TRect n = old;
@@ -320,7 +320,7 @@ TRect TCustomDiagramBlock::ApplySizeConstraints(const TStretchHandle* handle, co
                 r = l + w2;
         }
     }
-    const TStretchHandle* anchorHandle = handle ? HandleByIndex(FixedCornerOf(handle->IndexNumber())) : nullptr;
+    const TStretchHandle* anchorHandle = handle ? HandleByIndex(FixedCornerOf(handle->Data())) : nullptr;
     if (!anchorHandle)
         return NormalizeRect(l, t, r, b);
     const TPoint f = GetHandlePosition(anchorHandle);

@@ -128,13 +128,6 @@ TPoint TCustomDiagramBlock::GetLinkPointPosition(const TLinkPoint* linkPoint) co
     return drawer->RotatePoint(drawer->ReferenceToRect(linkPoint->OrX(), linkPoint->OrY()));
 }
 
-void TCustomDiagramBlock::AngleChanged()
-{
-    TDiagramControl::AngleChanged();
-    // Attached lines follow the turned link points.
-    NotifyAnchoredLinks(false);
-}
-
 void TCustomDiagramBlock::MoveBy(int dx, int dy)
 {
     SetBounds(FLeft + dx, FTop + dy, FWidth, FHeight);

@@ -43,7 +43,6 @@ public:
     void DiagramChanging(TatDiagram* oldDiagram, TatDiagram* newDiagram) override;
     void SelectedChanged() override { Changed(); }
     TPoint GetLinkPointPosition(const TLinkPoint* linkPoint) const override;
-    void AngleChanged() override;
 
     // ---- handles and the drag gestures (BlockHandles.cpp)
     // The eight size handles and the rotation handle, laid out in the reference rectangle.
