@@ -19,6 +19,13 @@ class TCanvas;
 class TTextCell;
 class TDiagramMemo;
 class QWidget;
+class TDiagramRuler;
+class TSnapGrid;
+class TDiagramBackground;
+class TDiagramScrollBar;
+class TDiagramViewHost;
+class TPageLines;
+class TMargins;
 
 enum TDiagramKeyAction { kaEscape, kaMove, kaPage, kaResize, kaSelect };
 using TDiagramKeyActions = TSet<TDiagramKeyAction>;
@@ -29,7 +36,20 @@ enum TDiagramMouseState {
     msPanWait, msPanning, msCollapseClick, msZoomWait, msZooming
 };
 
+enum TMouseWheelMode { mwOff, mwHorizontal, mwVertical };
+const TEnumInfo& MouseWheelModeInfo();
+enum TBorderStyle { bsNone, bsSingle };
+const TEnumInfo& BorderStyleInfo();
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+const TEnumInfo& BevelCutInfo();
+enum THelpType { htKeyword, htContext };
+const TEnumInfo& HelpTypeInfo();
+
+// Output modes of a frame: the screen, a preview page, a printer page, an exported bitmap.
+enum TOutputMode { omScreen = 0, omPreview = 1, omPrinter = 2, omExport = 3 };
+
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TDiagramPaintEvent = std::function<void(TObject* Sender, TCanvas* ACanvas)>;
 using TDControlEvent = std::function<void(TObject* Sender, TDiagramControl* ADControl)>;
 using TBlockEvent = std::function<void(TObject* Sender, TCustomDiagramBlock* ABlock)>;
 using TLinkEvent = std::function<void(TObject* Sender, TCustomDiagramLine* ALink)>;
@@ -126,6 +146,131 @@ public:
     // The rectangle (client coordinates) is where the tooltip stays valid.
     bool HintAt(TPoint clientPoint, QString& hint, TRect& validRect) const;
 
+    // ---- view (diagram/view): coordinates, zoom, scrolling, the frame
+    // The window showing the diagram, if any; it tells the diagram its size.
+    TDiagramViewHost* Host() const { return FHost; }
+    void SetHost(TDiagramViewHost* host);
+    // The area inside the window's border, scroll bars included, and the
+    // thickness of a scroll bar. The client size is that area less the bars shown.
+    void SetClientArea(int width, int height, int scrollBarExtent);
+    int ClientWidth() const;
+    int ClientHeight() const;
+
+    TPoint DiagramToClient(TPoint p) const;
+    TPoint DiagramToClient(TPointX p) const;
+    TRect DiagramToClient(const TRect& r) const;
+    TPoint ClientToDiagram(TPoint p) const;
+    TRect ClientToDiagram(const TRect& r) const;
+    // The client position of diagram point (0, 0).
+    TPoint ViewOrigin() const;
+    // The ruler under a client point, or none.
+    TDiagramRuler* RulerAt(TPoint p) const;
+
+    int Zoom() const;
+    void SetZoom(int value);
+    double ZoomFactor() const { return FZoomFactor; }
+    double PrintZoomFactor() const { return FPrintZoomFactor; }
+    void SetPrintZoomFactor(double value) { FPrintZoomFactor = value; }
+    // The zoom factor of the current output mode.
+    double EffectiveZoomFactor() const;
+    // One step in or out (a click), or zoom to show a rectangle (diagram coordinates).
+    void ZoomStep(bool up, const TRect& rect);
+    static const double ZoomSteps[17];
+
+    TOutputMode OutputMode() const { return FOutputMode; }
+    TPoint OutputOffset() const { return FOutputOffset; }
+    // Printer-to-screen ratios (printer dots per inch / screen dots per inch).
+    double PrinterRatioX() const { return FPrinterRatioX; }
+    double PrinterRatioY() const { return FPrinterRatioY; }
+    void SetPrinterRatios(double kx, double ky);
+    // Page margins in printer pixels (left, top, right, bottom).
+    TRect PageMargins() const { return FPageMargins; }
+    void SetPageMargins(const TRect& margins) { FPageMargins = margins; }
+    // The export background colour of output mode 3.
+    TColor ExportColor() const { return FExportColor; }
+    void SetExportColor(TColor value) { FExportColor = value; }
+    // The printer page geometry: false when there is no printer. Printing fills this.
+    bool PrinterPageGeometry(double& kx, double& ky, int& printableWidth, int& printableHeight) const;
+
+    // Paints one frame in an output mode; mode 0 is restored afterwards, also on failure.
+    void PaintDiagram(TCanvas* canvas, TOutputMode mode, TPoint offset);
+    TRect GetClipRect(TCanvas* canvas) const;
+    bool Painting() const { return FPainting; }
+    int ScreenDPI() const;
+    void UpdateScrollBars();
+    // The mouse wheel: positive delta scrolls up/left.
+    void MouseWheel(int delta);
+
+    // ---- view settings
+    TDiagramRuler* LeftRuler() const { return FLeftRuler.get(); }
+    TDiagramRuler* TopRuler() const { return FTopRuler.get(); }
+    TSnapGrid* SnapGrid() const { return FSnapGrid.get(); }
+    TDiagramBackground* Background() const { return FBackground.get(); }
+    TDiagramScrollBar* HorzScrollBar() const { return FHorzScrollBar.get(); }
+    TDiagramScrollBar* VertScrollBar() const { return FVertScrollBar.get(); }
+    TPageLines* PageLines() const { return FPageLines.get(); }
+    TMargins* Margins() const { return FMargins.get(); }
+    // Rounds a point in diagram units to the snap grid while it is active.
+    TPoint SnapPoint(TPoint p) const;
+    // Snaps a client point through diagram coordinates while the grid is active.
+    TPoint SnapClientPoint(TPoint p) const;
+
+    bool PaintLinesFirst() const { return FPaintLinesFirst; }
+    void SetPaintLinesFirst(bool value);
+    int NettoExportOffset() const { return FNettoExportOffset; }
+    void SetNettoExportOffset(int value) { FNettoExportOffset = value; }
+    bool AutoScroll() const { return FAutoScroll; }
+    void SetAutoScroll(bool value);
+    bool AutoPage() const { return FAutoPage; }
+    void SetAutoPage(bool value);
+    TColor BorderColor() const { return FBorderColor; }
+    void SetBorderColor(TColor value);
+    TMouseWheelMode MouseWheelMode() const { return FMouseWheelMode; }
+    void SetMouseWheelMode(TMouseWheelMode value) { FMouseWheelMode = value; }
+    TCursor LinkCursor() const { return FLinkCursor; }
+    void SetLinkCursor(TCursor value) { FLinkCursor = value; }
+    TCursor PanCursor() const { return FPanCursor; }
+    void SetPanCursor(TCursor value) { FPanCursor = value; }
+    TCursor ZoomCursor() const { return FZoomCursor; }
+    void SetZoomCursor(TCursor value) { FZoomCursor = value; }
+    bool IgnoreScreenDPI() const { return FIgnoreScreenDPI; }
+    void SetIgnoreScreenDPI(bool value);
+    bool ShowCrossIndicators() const { return FShowCrossIndicators; }
+    void SetShowCrossIndicators(bool value);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+    // The colour the screen frame is filled with.
+    TColor Color() const { return FColor; }
+    void SetColor(TColor value);
+    bool ParentColor() const { return FParentColor; }
+    void SetParentColor(bool value);
+    bool IsColorStored() const { return !FParentColor; }
+    bool IsFontStored() const { return !FParentFont; }
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool value);
+    bool ParentCtl3D() const { return FParentCtl3D; }
+    void SetParentCtl3D(bool value) { FParentCtl3D = value; }
+    TBevelCut BevelInner() const { return FBevelInner; }
+    void SetBevelInner(TBevelCut value) { FBevelInner = value; }
+    TBevelCut BevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TBevelCut value) { FBevelOuter = value; }
+    // General window properties kept for the stream.
+    bool AlignWithMargins() const { return FAlignWithMargins; }
+    void SetAlignWithMargins(bool value) { FAlignWithMargins = value; }
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor value) { FCursor = value; }
+    const QString& Hint() const { return FHint; }
+    void SetHint(const QString& value) { FHint = value; }
+    THelpType HelpType() const { return FHelpType; }
+    void SetHelpType(THelpType value) { FHelpType = value; }
+    const QString& HelpKeyword() const { return FHelpKeyword; }
+    void SetHelpKeyword(const QString& value) { FHelpKeyword = value; }
+    int HelpContext() const { return FHelpContext; }
+    void SetHelpContext(int value) { FHelpContext = value; }
+
+    TDiagramPaintEvent OnBeforePaint;
+    TDiagramPaintEvent OnAfterPaint;
+
     // ---- virtual operations, in slot order
     virtual void ToggleCollapse(TLinkPoint* linkPoint);
     virtual bool AcceptLink(TCustomDiagramLine* link, TLinkPoint* anchor1, TLinkPoint* anchor2);
@@ -191,6 +336,9 @@ public:
     void AddLine(TCustomDiagramLine* line);
     void RemoveLine(TCustomDiagramLine* line);
 
+    // Called by a ruler when it changed (grid size, repaint).
+    void RulerChanged(TDiagramRuler* ruler, bool resized);
+
     static const TPropInfo& PropActiveLayers();
     static const TPropInfo& PropAutomaticNodes();
     static const TPropInfo& PropShowLinkPoints();
@@ -199,6 +347,11 @@ public:
 private:
     void DiagramFontChanged();
     void DestroyEditor();
+    void UpdateRulerZoom();
+    void SetZoomFactor(double z);
+    // Paints one object when it meets the clip rectangle.
+    void DrawControl(TCanvas* canvas, TDiagramControl* control, const TRect& clip);
+    void DrawRulers(TCanvas* canvas, const TRect& clip);
 
     std::deque<TDiagramControl*> FDControls;
     std::deque<TCustomDiagramBlock*> FBlocks;
@@ -222,6 +375,55 @@ private:
     std::unique_ptr<TFont> FFont;
     // The in-place editor, a child of the diagram's window, created when first needed.
     TDiagramMemo* FEditor = nullptr;
+    bool FParentFont = true;
+    bool FApplyingParentFont = false;
+
+    // ---- view state
+    TDiagramViewHost* FHost = nullptr;
+    int FAreaWidth = 200;
+    int FAreaHeight = 200;
+    int FScrollBarExtent = 0;
+    double FZoomFactor = 1.0;
+    double FPrintZoomFactor = 1.0;
+    TOutputMode FOutputMode = omScreen;
+    TPoint FOutputOffset;
+    double FPrinterRatioX = 1.0;
+    double FPrinterRatioY = 1.0;
+    TRect FPageMargins{50, 50, 50, 50};
+    TColor FExportColor = clWhite;
+    bool FUpdatingScrollBars = false;
+    int FExtentDepth = 0;
+    std::unique_ptr<TDiagramRuler> FLeftRuler;
+    std::unique_ptr<TDiagramRuler> FTopRuler;
+    std::unique_ptr<TSnapGrid> FSnapGrid;
+    std::unique_ptr<TDiagramBackground> FBackground;
+    std::unique_ptr<TDiagramScrollBar> FHorzScrollBar;
+    std::unique_ptr<TDiagramScrollBar> FVertScrollBar;
+    std::unique_ptr<TPageLines> FPageLines;
+    std::unique_ptr<TMargins> FMargins;
+    bool FPaintLinesFirst = false;
+    int FNettoExportOffset = 3;
+    bool FAutoScroll = true;
+    bool FAutoPage = false;
+    TColor FBorderColor = clGray;
+    TMouseWheelMode FMouseWheelMode = mwOff;
+    TCursor FLinkCursor = crHandPoint;
+    TCursor FPanCursor = crHandPoint;
+    TCursor FZoomCursor = crDefault;
+    bool FIgnoreScreenDPI = false;
+    bool FShowCrossIndicators = false;
+    TBorderStyle FBorderStyle = bsSingle;
+    TColor FColor = clBtnFace;
+    bool FParentColor = true;
+    bool FParentCtl3D = false;
+    TBevelCut FBevelInner = bvRaised;
+    TBevelCut FBevelOuter = bvLowered;
+    bool FAlignWithMargins = false;
+    TCursor FCursor = crDefault;
+    QString FHint;
+    THelpType FHelpType = htContext;
+    QString FHelpKeyword;
+    int FHelpContext = 0;
 };
 
 // Scope guards for the diagram's brackets: the closing call runs also when an

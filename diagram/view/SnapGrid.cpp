@@ -1,6 +1,154 @@
-#include "diagram/Diagram.h"
+#include "diagram/view/SnapGrid.h"
 
-// The snap grid. Without a grid that forces positions, joining blocks stay where they are.
-void TatDiagram::ForceToGrid(TCustomDiagramBlock*)
+#include "blocks/CustomDiagramBlock.h"
+#include "diagram/Diagram.h"
+#include "diagram/Graphics.h"
+#include "diagram/Rounding.h"
+#include "diagram/view/DiagramRuler.h"
+
+const TEnumInfo& GridStyleInfo()
 {
+    static const TEnumInfo info{"TGridStyle", {"gsDots", "gsLines"}};
+    return info;
+}
+
+const TClassInfo& TSnapGrid::StaticClassInfo()
+{
+    using G = TSnapGrid;
+    static const TPropInfo active = props::Bool<G>("Active", &G::Active, &G::SetActive);
+    static const TPropInfo force = props::Bool<G>("Force", &G::Force, &G::SetForce);
+    static const TPropInfo visible = props::Bool<G>("Visible", &G::Visible, &G::SetVisible);
+    static const TPropInfo sizeX = props::Float<G>("SizeX", &G::SizeX, &G::SetSizeX);
+    static const TPropInfo sizeY = props::Float<G>("SizeY", &G::SizeY, &G::SetSizeY);
+    static const TPropInfo style = props::Enum<G, TGridStyle>("Style", GridStyleInfo(), &G::Style, &G::SetStyle);
+    static const TPropInfo pen = props::Object<G, TPen>("Pen", &G::Pen);
+    static const TPropInfo snapToRuler = props::Bool<G>("SnapToRuler", &G::SnapToRuler, &G::SetSnapToRuler);
+    static const TClassInfo info{"TSnapGrid", nullptr, {},
+        {&active, &force, &visible, &sizeX, &sizeY, &style, &pen, &snapToRuler}, {}};
+    return info;
+}
+
+TSnapGrid::TSnapGrid(TatDiagram* diagram)
+    : FDiagram(diagram), FPen(std::make_unique<TPen>())
+{
+    FPen->SetOwner(this);
+    FPen->OnChange = [this](TObject*) { Changed(); };
+}
+
+TSnapGrid::~TSnapGrid() = default;
+
+TPersistent* TSnapGrid::GetOwner() const
+{
+    return FDiagram;
+}
+
+void TSnapGrid::Changed()
+{
+    FDiagram->Redraw();
+}
+
+void TSnapGrid::SetVisible(bool value)
+{
+    if (value == FVisible)
+        return;
+    FVisible = value;
+    Changed();
+}
+
+void TSnapGrid::SetSizeX(double value)
+{
+    if (value == FSizeX)
+        return;
+    FSizeX = value;
+    Changed();
+}
+
+void TSnapGrid::SetSizeY(double value)
+{
+    if (value == FSizeY)
+        return;
+    FSizeY = value;
+    Changed();
+}
+
+void TSnapGrid::SetStyle(TGridStyle value)
+{
+    if (value == FStyle)
+        return;
+    FStyle = value;
+    Changed();
+}
+
+void TSnapGrid::SetSnapToRuler(bool value)
+{
+    if (value == FSnapToRuler)
+        return;
+    FSnapToRuler = value;
+    if (value)
+        UpdateFromRulers();
+}
+
+namespace {
+// One coordinate onto a grid line: the quotient is rounded (ties to even),
+// then the product. A grid size of 0 (or less) has no lines to snap to.
+int SnapCoord(int v, double size)
+{
+    if (!(size > 0))
+        return v;
+    return qm::Round(size * qm::Round(v / size));
+}
+} // namespace
+
+TPoint TSnapGrid::RoundToGrid(TPoint p) const
+{
+    return {SnapCoord(p.X, FSizeX), SnapCoord(p.Y, FSizeY)};
+}
+
+TPoint TSnapGrid::SnapPoint(TPoint p) const
+{
+    return FActive ? RoundToGrid(p) : p;
+}
+
+void TSnapGrid::UpdateFromRulers()
+{
+    double z = FDiagram->ZoomFactor();
+    SetSizeX(FDiagram->TopRuler()->TickSpacing() / z);
+    SetSizeY(FDiagram->LeftRuler()->TickSpacing() / z);
+}
+
+void TSnapGrid::Assign(const TPersistent& source)
+{
+    const auto* other = dynamic_cast<const TSnapGrid*>(&source);
+    if (!other)
+        return TPersistent::Assign(source);
+    FActive = other->FActive;
+    FVisible = other->FVisible;
+    FSizeX = other->FSizeX;
+    FSizeY = other->FSizeY;
+    FStyle = other->FStyle;
+    FPen->Assign(*other->FPen);
+    Changed();
+}
+
+// ---- the diagram's use of the grid
+
+TPoint TatDiagram::SnapPoint(TPoint p) const
+{
+    return FSnapGrid->SnapPoint(p);
+}
+
+TPoint TatDiagram::SnapClientPoint(TPoint p) const
+{
+    if (!FSnapGrid->Active())
+        return p;
+    return DiagramToClient(FSnapGrid->SnapPoint(ClientToDiagram(p)));
+}
+
+void TatDiagram::ForceToGrid(TCustomDiagramBlock* block)
+{
+    if (!FSnapGrid->Force())
+        return;
+    TPoint p = FSnapGrid->RoundToGrid(FSnapGrid->SnapPoint(Point(block->Left(), block->Top())));
+    block->SetTop(p.Y);
+    block->SetLeft(p.X);
 }

@@ -1,0 +1,118 @@
+#include "diagram/view/DiagramBackground.h"
+
+#include <algorithm>
+
+#include "diagram/Diagram.h"
+#include "diagram/view/DiagramScrollBar.h"
+
+const TEnumInfo& BackImageStyleInfo()
+{
+    static const TEnumInfo info{"TBackImageStyle", {"biTile", "biFixed"}};
+    return info;
+}
+
+const TClassInfo& TDiagramBackground::StaticClassInfo()
+{
+    using B = TDiagramBackground;
+    static const TPropInfo scroll = props::Bool<B>("Scroll", &B::Scroll, &B::SetScroll);
+    static const TPropInfo style = props::Enum<B, TBackImageStyle>("Style", BackImageStyleInfo(), &B::Style, &B::SetStyle);
+    static const TPropInfo visible = props::Bool<B>("Visible", &B::Visible, &B::SetVisible);
+    static const TPropInfo printGradient = props::Bool<B>("PrintGradient", &B::PrintGradient, &B::SetPrintGradient);
+    static const TClassInfo info{"TDiagramBackground", nullptr, {}, {&scroll, &style, &visible, &printGradient}, {}};
+    return info;
+}
+
+TDiagramBackground::TDiagramBackground(TatDiagram* diagram)
+    : FDiagram(diagram)
+{
+}
+
+TDiagramBackground::~TDiagramBackground() = default;
+
+TPersistent* TDiagramBackground::GetOwner() const
+{
+    return FDiagram;
+}
+
+void TDiagramBackground::Changed()
+{
+    FDiagram->Redraw();
+}
+
+void TDiagramBackground::SetScroll(bool value)
+{
+    if (value == FScroll)
+        return;
+    FScroll = value;
+    Changed();
+}
+
+void TDiagramBackground::SetStyle(TBackImageStyle value)
+{
+    if (value == FStyle)
+        return;
+    FStyle = value;
+    Changed();
+}
+
+void TDiagramBackground::SetVisible(bool value)
+{
+    if (value == FVisible)
+        return;
+    FVisible = value;
+    Changed();
+}
+
+void TDiagramBackground::SetPrintGradient(bool value)
+{
+    FPrintGradient = value;
+}
+
+void TDiagramBackground::Reset()
+{
+    SetVisible(false);
+}
+
+std::vector<TRect> TDiagramBackground::TileRects(int bitmapWidth, int bitmapHeight, const TRect& clip) const
+{
+    std::vector<TRect> rects;
+    if (bitmapWidth <= 0 || bitmapHeight <= 0)
+        return rects;
+    TRect r = FDiagram->DiagramToClient(Rect(0, 0, bitmapWidth, bitmapHeight));
+    if (FDiagram->OutputMode() == omScreen && !FScroll) {
+        // Fixed to the window: undo the scrolling.
+        int sx = FDiagram->HorzScrollBar()->Position();
+        int sy = FDiagram->VertScrollBar()->Position();
+        r = Rect(r.Left + sx, r.Top + sy, r.Right + sx, r.Bottom + sy);
+    }
+    if (FStyle == biFixed) {
+        rects.push_back(r);
+        return rects;
+    }
+    const int w = r.Width();
+    const int h = r.Height();
+    // A picture that zooms down to nothing has no tiles (and would never advance).
+    if (w <= 0 || h <= 0)
+        return rects;
+    // Tiles start at the diagram origin; those wholly left of or above the
+    // clip rectangle would not show, so counting starts at the first that may.
+    int firstCol = clip.Left > r.Right ? (clip.Left - r.Left) / w : 0;
+    int firstRow = clip.Top > r.Bottom ? (clip.Top - r.Top) / h : 0;
+    for (int top = r.Top + firstRow * h; top <= clip.Bottom; top += h)
+        for (int left = r.Left + firstCol * w; left <= clip.Right; left += w)
+            rects.push_back(Rect(left, top, left + w, top + h));
+    return rects;
+}
+
+void TDiagramBackground::Assign(const TPersistent& source)
+{
+    const auto* other = dynamic_cast<const TDiagramBackground*>(&source);
+    if (!other)
+        return TPersistent::Assign(source);
+    FStyle = other->FStyle;
+    Changed();
+}
+
+void TDiagramBackground::DrawBackground(TCanvas*)
+{
+}
