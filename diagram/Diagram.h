@@ -201,6 +201,16 @@ public:
     // The mouse wheel: positive delta scrolls up/left.
     void MouseWheel(int delta);
 
+    // ---- input (diagram/input): the window forwards its mouse and keyboard
+    // events here, positions in client coordinates, keys as Qt key codes.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void MouseMove(TShiftState shift, int x, int y);
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void DblClick();
+    void MouseLeave();
+    void KeyDown(int& key, TShiftState shift);
+    void KeyUp(int& key, TShiftState shift);
+
     // ---- view settings
     TDiagramRuler* LeftRuler() const { return FLeftRuler.get(); }
     TDiagramRuler* TopRuler() const { return FTopRuler.get(); }
@@ -292,6 +302,12 @@ public:
     void RequestRepaint();
     void PushUndoStack(const QString& actionName);
     void ClearUndoStack();
+    // Draws the link points of a block just painted (screen frames, ShowLinkPoints on).
+    void DrawLinkPoints(TCanvas* canvas, TDiagramControl* control);
+    // Draws the collapse boxes of an object over everything else (screen frames).
+    void DrawCollapseBoxes(TCanvas* canvas, TDiagramControl* control);
+    // Draws the page lines over the grid (screen frames).
+    void DrawPageLines(TCanvas* canvas);
     // Moves a joining block's left-top corner onto the snap grid when the grid forces it.
     void ForceToGrid(TCustomDiagramBlock* block);
     // Closes the in-place editor without applying when it edits one of the object's cells.

@@ -75,3 +75,12 @@ TLinkPoint* TatDiagram::FindLinkPointAt(TPoint p, const TDiagramControl* exclude
             return lp;
     return nullptr;
 }
+
+// Link points and collapse boxes are drawn by the link-point painting.
+void TatDiagram::DrawLinkPoints(TCanvas*, TDiagramControl*)
+{
+}
+
+void TatDiagram::DrawCollapseBoxes(TCanvas*, TDiagramControl*)
+{
+}

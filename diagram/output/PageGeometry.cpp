@@ -7,3 +7,8 @@ bool TatDiagram::PrinterPageGeometry(double&, double&, int&, int&) const
 {
     return false;
 }
+
+// Page lines need the printer page; without one there are none to draw.
+void TatDiagram::DrawPageLines(TCanvas*)
+{
+}

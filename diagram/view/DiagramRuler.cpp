@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "diagram/Canvas.h"
 #include "diagram/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
@@ -204,6 +205,43 @@ std::vector<TRulerTick> TCustomRuler::Ticks(const TRect& rect, int scrollPos) co
         ticks.push_back(tick);
     }
     return ticks;
+}
+
+void TCustomRuler::DrawRuler(TCanvas* canvas, const TRect& rect, int scrollPos)
+{
+    if (FSize == 0)
+        ValidateSize();
+    PenBrushGuard saved(canvas);
+    FontGuard savedFont(canvas);
+    ClipGuard clip(canvas);
+    canvas->SelectClipRect(rect);
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(FColor);
+    canvas->FillRect(rect);
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->Font()->Assign(*FFont);
+    canvas->Pen()->SetStyle(psSolid);
+    canvas->Pen()->SetMode(pmCopy);
+    canvas->Pen()->SetWidth(1);
+    canvas->Pen()->SetColor(FTickColor);
+    const bool top = FRulerPosition == rpTop;
+    if (!top)
+        canvas->Font()->SetOrientation(900);  // reads upward
+    for (const TRulerTick& t : Ticks(rect, scrollPos)) {
+        if (top) {
+            canvas->MoveTo(t.Pos, rect.Bottom);
+            canvas->LineTo(t.Pos, t.Length ? rect.Bottom - t.Length : rect.Top);
+        } else {
+            canvas->MoveTo(rect.Right, t.Pos);
+            canvas->LineTo(t.Length ? rect.Right - t.Length : rect.Left, t.Pos);
+        }
+        if (t.Label.isEmpty())
+            continue;
+        if (top)
+            canvas->TextOut(t.Pos + 2, rect.Top, t.Label);
+        else
+            canvas->TextOut(rect.Left, t.Pos + 2 + canvas->TextWidth(t.Label), t.Label);
+    }
 }
 
 void TCustomRuler::Assign(const TPersistent& source)

@@ -510,15 +510,6 @@ void TatDiagram::PaintDiagram(TCanvas* canvas, TOutputMode mode, TPoint offset)
     DrawDiagram(canvas);
 }
 
-TRect TatDiagram::GetClipRect(TCanvas*) const
-{
-    return Rect(0, 0, ClientWidth(), ClientHeight());
-}
-
-void TatDiagram::DrawDiagram(TCanvas*)
-{
-}
-
 bool TatDiagram::HintAt(TPoint clientPoint, QString& hint, TRect& validRect) const
 {
     TPoint p = ClientToDiagram(clientPoint);

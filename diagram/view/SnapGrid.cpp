@@ -1,6 +1,11 @@
 #include "diagram/view/SnapGrid.h"
 
 #include "blocks/CustomDiagramBlock.h"
+#include <QPainter>
+#include <QPolygon>
+#include <cmath>
+
+#include "diagram/Canvas.h"
 #include "diagram/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
@@ -114,6 +119,61 @@ void TSnapGrid::UpdateFromRulers()
     double z = FDiagram->ZoomFactor();
     SetSizeX(FDiagram->TopRuler()->TickSpacing() / z);
     SetSizeY(FDiagram->LeftRuler()->TickSpacing() / z);
+}
+
+void TSnapGrid::DrawGrid(TCanvas* canvas)
+{
+    const double z = FDiagram->ZoomFactor();
+    const double stepX = FSizeX * z;
+    const double stepY = FSizeY * z;
+    // Steps under two pixels would cover the view in grid colour rather than
+    // show a grid (and cost millions of dots): such a grid is not drawn.
+    if (!(stepX >= 2) || !(stepY >= 2))
+        return;
+    const TRect clip = FDiagram->GetClipRect(canvas);
+    const TPoint origin = FDiagram->ViewOrigin();
+    // Rows and columns before the clip rectangle would not show; start at the
+    // first that may (the positions are the same as counted from the origin).
+    const long long firstCol = std::max(0LL, static_cast<long long>(std::floor((clip.Left - origin.X) / stepX)) - 1);
+    const long long firstRow = std::max(0LL, static_cast<long long>(std::floor((clip.Top - origin.Y) / stepY)) - 1);
+    PenBrushGuard saved(canvas);
+    if (FStyle == gsDots) {
+        QPolygon dots;
+        for (long long j = firstRow;; ++j) {
+            double y = origin.Y + j * stepY;
+            if (!(y < clip.Bottom))
+                break;
+            for (long long i = firstCol;; ++i) {
+                double x = origin.X + i * stepX;
+                if (!(x < clip.Right))
+                    break;
+                dots << QPoint(qm::Round(x), qm::Round(y));
+            }
+        }
+        QPainter* p = canvas->Painter();
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p->setPen(QPen(ToQColor(FPen->Color()), 0));
+        p->drawPoints(dots);
+        p->restore();
+        return;
+    }
+    canvas->Pen()->Assign(*FPen);
+    for (long long i = firstCol;; ++i) {
+        double x = origin.X + i * stepX;
+        if (!(x < clip.Right))
+            break;
+        canvas->MoveTo(qm::Round(x), origin.Y);
+        canvas->LineTo(qm::Round(x), clip.Bottom);
+    }
+    for (long long j = firstRow;; ++j) {
+        double y = origin.Y + j * stepY;
+        if (!(y < clip.Bottom))
+            break;
+        canvas->MoveTo(origin.X, qm::Round(y));
+        canvas->LineTo(clip.Right, qm::Round(y));
+    }
 }
 
 void TSnapGrid::Assign(const TPersistent& source)

@@ -1,0 +1,158 @@
+#include "diagram/Diagram.h"
+
+#include <algorithm>
+
+#include "blocks/CustomDiagramBlock.h"
+#include "diagram/Canvas.h"
+#include "diagram/Graphics.h"
+#include "diagram/output/PageLines.h"
+#include "diagram/view/DiagramBackground.h"
+#include "diagram/view/DiagramRuler.h"
+#include "diagram/view/DiagramScrollBar.h"
+#include "diagram/view/SnapGrid.h"
+#include "lines/CustomDiagramLine.h"
+#include "lines/StretchHandle.h"
+
+// One frame of the diagram, in the order the layers lie on each other:
+// fill, background, grid and page lines, objects, collapse boxes, handles,
+// rulers.
+
+namespace {
+
+// Touching counts as overlapping.
+bool Meets(const TRect& a, const TRect& b)
+{
+    return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
+}
+
+TRect Normalized(const TRect& r)
+{
+    return Rect(std::min(r.Left, r.Right), std::min(r.Top, r.Bottom), std::max(r.Left, r.Right), std::max(r.Top, r.Bottom));
+}
+
+} // namespace
+
+TRect TatDiagram::GetClipRect(TCanvas* canvas) const
+{
+    switch (FOutputMode) {
+    case omPreview:
+    case omPrinter: {
+        double kx = 0, ky = 0;
+        int pw = 0, ph = 0;
+        if (PrinterPageGeometry(kx, ky, pw, ph))
+            return Rect(FPageMargins.Left, FPageMargins.Top, FPageMargins.Left + pw, FPageMargins.Top + ph);
+        return canvas->ClipRect();
+    }
+    case omExport:
+        return Rect(0, 0, std::max(ClientWidth(), FHorzScrollBar->Range()), std::max(ClientHeight(), FVertScrollBar->Range()));
+    case omScreen:
+    default:
+        return canvas->ClipRect();
+    }
+}
+
+void TatDiagram::DrawControl(TCanvas* canvas, TDiagramControl* control, const TRect& clip)
+{
+    if (!control->IsShown())
+        return;
+    // The surround rectangle, so that the corners of a turned block still count.
+    const TRect out = Normalized(DiagramToClient(control->GetSurroundRect()));
+    if (!Meets(out, clip))
+        return;
+    control->Draw(canvas, DiagramToClient(control->GetBoundsRect()));
+    if (FOutputMode == omScreen && FShowLinkPoints && dynamic_cast<TCustomDiagramBlock*>(control))
+        DrawLinkPoints(canvas, control);
+}
+
+void TatDiagram::DrawRulers(TCanvas* canvas, const TRect& clip)
+{
+    TDiagramRuler* top = FTopRuler.get();
+    TDiagramRuler* left = FLeftRuler.get();
+    if (top->Visible()) {
+        if (top->Size() == 0)
+            top->ValidateSize();
+        top->DrawRuler(canvas, Rect(left->VisibleSize(), 0, clip.Right, top->Size()), FHorzScrollBar->Position());
+    }
+    if (left->Visible()) {
+        if (left->Size() == 0)
+            left->ValidateSize();
+        left->DrawRuler(canvas, Rect(0, top->VisibleSize(), left->Size(), clip.Bottom), FVertScrollBar->Position());
+    }
+    if (top->Visible() && left->Visible()) {
+        PenBrushGuard saved(canvas);
+        canvas->Brush()->SetStyle(bsSolid);
+        canvas->Brush()->SetColor(top->Color());
+        canvas->FillRect(Rect(0, 0, left->Size(), top->Size()));
+        canvas->Pen()->SetStyle(psSolid);
+        canvas->Pen()->SetWidth(1);
+        canvas->Pen()->SetMode(pmCopy);
+        canvas->Pen()->SetColor(top->TickColor());
+        canvas->MoveTo(left->Size(), 0);
+        canvas->LineTo(left->Size(), top->Size());
+        canvas->Pen()->SetColor(left->TickColor());
+        canvas->LineTo(-1, top->Size());
+    }
+}
+
+void TatDiagram::DrawDiagram(TCanvas* canvas)
+{
+    struct PaintingFlag {
+        bool& flag;
+        explicit PaintingFlag(bool& f) : flag(f) { flag = true; }
+        ~PaintingFlag() { flag = false; }
+    } painting(FPainting);
+    PenBrushGuard saved(canvas);
+    const TRect clip = GetClipRect(canvas);
+    canvas->Brush()->SetStyle(bsSolid);
+    if (FOutputMode == omScreen) {
+        canvas->Brush()->SetColor(FColor);
+        canvas->FillRect(clip);
+    } else if (FOutputMode == omExport) {
+        canvas->Brush()->SetColor(FExportColor);
+        canvas->FillRect(canvas->ClipRect());
+    }
+
+    if (OnBeforePaint)
+        OnBeforePaint(this, canvas);
+
+    if (FBackground->Visible())
+        FBackground->DrawBackground(canvas);
+
+    if (FOutputMode == omScreen) {
+        if (FSnapGrid->Visible())
+            FSnapGrid->DrawGrid(canvas);
+        if (FPageLines->Visible())
+            DrawPageLines(canvas);
+    }
+
+    if (FPaintLinesFirst) {
+        // Lines below everything else, each group in z-order.
+        for (TDiagramControl* c : FDControls)
+            if (dynamic_cast<TCustomDiagramLine*>(c))
+                DrawControl(canvas, c, clip);
+        for (TDiagramControl* c : FDControls)
+            if (!dynamic_cast<TCustomDiagramLine*>(c))
+                DrawControl(canvas, c, clip);
+    } else {
+        for (TDiagramControl* c : FDControls)
+            DrawControl(canvas, c, clip);
+    }
+
+    if (FOutputMode == omScreen) {
+        for (TDiagramControl* c : FDControls)
+            if (c->IsShown())
+                DrawCollapseBoxes(canvas, c);
+        for (TDiagramControl* c : FDControls) {
+            if (!c->IsShown() || !c->Selected())
+                continue;
+            TStretchHandles* handles = c->Handles();
+            for (int i = 0; i < handles->Count(); ++i)
+                if (handles->Items(i)->Visible())
+                    c->DrawHandle(canvas, handles->Items(i));
+        }
+        DrawRulers(canvas, clip);
+    }
+
+    if (OnAfterPaint)
+        OnAfterPaint(this, canvas);
+}

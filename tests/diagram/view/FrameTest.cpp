@@ -1,0 +1,352 @@
+// The frame: output modes, paint order, culling, layers, rulers and the
+// window that keeps the last frame for gesture previews.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QApplication>
+#include <memory>
+
+#include "blocks/DiagramBlock.h"
+#include "diagram/Canvas.h"
+#include "diagram/Diagram.h"
+#include "diagram/Graphics.h"
+#include "diagram/view/DiagramRuler.h"
+#include "diagram/view/DiagramScrollBar.h"
+#include "diagram/view/DiagramWindow.h"
+#include "diagram/view/SnapGrid.h"
+#include "lines/DiagramLine.h"
+
+namespace {
+
+using PaintLog = std::vector<QString>;
+
+// Objects that note when they are painted, and fill their rectangle so the
+// order shows in the pixels too.
+class TLoggedBlock : public TDiagramBlock {
+public:
+    TLoggedBlock(TComponent* owner, PaintLog* log, TColor color) : TDiagramBlock(owner), FLog(log), FColor(color) {}
+    void Draw(TCanvas* canvas, const TRect& rect) override
+    {
+        FLog->push_back(Name());
+        canvas->Brush()->SetColor(FColor);
+        canvas->FillRect(rect);
+    }
+
+private:
+    PaintLog* FLog;
+    TColor FColor;
+};
+
+class TLoggedLine : public TDiagramLine {
+public:
+    TLoggedLine(TComponent* owner, PaintLog* log, TRect bounds) : TDiagramLine(owner), FLog(log), FBounds(bounds) {}
+    void Draw(TCanvas* canvas, const TRect& rect) override
+    {
+        FLog->push_back(Name());
+        canvas->Brush()->SetColor(clRed);
+        canvas->FillRect(rect);
+    }
+    TRect GetBoundsRect() const override { return FBounds; }
+    void MoveBy(int dx, int dy) override
+    {
+        FBounds = Rect(FBounds.Left + dx, FBounds.Top + dy, FBounds.Right + dx, FBounds.Bottom + dy);
+    }
+
+private:
+    PaintLog* FLog;
+    TRect FBounds;
+};
+
+struct FrameFixture : ::testing::Test {
+    std::unique_ptr<TComponent> form = std::make_unique<TComponent>();
+    TatDiagram* diagram = new TatDiagram(form.get());
+    PaintLog log;
+    QImage image{400, 300, QImage::Format_RGB32};
+
+    FrameFixture() { diagram->SetClientArea(400, 300, 0); }
+
+    TLoggedBlock* Block(const char* name, TRect r, TColor color = clBlue)
+    {
+        auto* b = new TLoggedBlock(form.get(), &log, color);
+        b->SetName(name);
+        b->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+        b->SetDiagram(diagram);
+        return b;
+    }
+
+    TLoggedLine* Line(const char* name, TRect r)
+    {
+        auto* l = new TLoggedLine(form.get(), &log, r);
+        l->SetName(name);
+        l->SetDiagram(diagram);
+        return l;
+    }
+
+    void Paint(TOutputMode mode = omScreen, TPoint offset = {})
+    {
+        log.clear();
+        TCanvas canvas(&image);
+        diagram->PaintDiagram(&canvas, mode, offset);
+    }
+
+    TColor PixelAt(int x, int y) const { return FromQColor(QColor(image.pixel(x, y))); }
+};
+
+TEST_F(FrameFixture, OutputModeConversions)
+{
+    TPoint printed, back, exported, exportedBack;
+    diagram->SetPrinterRatios(6.25, 6.25);
+    diagram->SetPrintZoomFactor(0.5);
+    diagram->OnBeforePaint = [&](TObject*, TCanvas*) {
+        if (diagram->OutputMode() == omPrinter) {
+            printed = diagram->DiagramToClient(Point(100, 10));
+            back = diagram->ClientToDiagram(printed);
+        } else if (diagram->OutputMode() == omExport) {
+            exported = diagram->DiagramToClient(Point(100, 10));
+            exportedBack = diagram->ClientToDiagram(exported);
+        }
+    };
+    Paint(omPrinter, Point(50, 60));
+    diagram->SetZoom(200);
+    Paint(omExport, Point(3, 3));
+    EXPECT_EQ(printed, Point(338, 61));  // (100 * 6.25 + 50) * 0.5 = 337.5 -> 338; (62.5 + 60) * 0.5 = 61.25
+    EXPECT_EQ(back, Point(100, 10));
+    EXPECT_EQ(exported, Point(206, 26));  // (100 + 3) * 2, (10 + 3) * 2
+    EXPECT_EQ(exportedBack, Point(100, 10));
+    EXPECT_EQ(diagram->OutputMode(), omScreen);
+    EXPECT_EQ(diagram->OutputOffset(), Point(0, 0));
+}
+
+TEST_F(FrameFixture, AFailingFrameRestoresTheScreenModeAndRepaintsAgain)
+{
+    diagram->OnBeforePaint = [](TObject*, TCanvas*) { throw std::runtime_error("paint failed"); };
+    EXPECT_THROW(Paint(omExport, Point(5, 5)), std::runtime_error);
+    EXPECT_EQ(diagram->OutputMode(), omScreen);
+    EXPECT_FALSE(diagram->Painting());
+    int before = diagram->RedrawRequests();
+    diagram->Redraw();
+    EXPECT_EQ(diagram->RedrawRequests(), before + 1);
+}
+
+TEST_F(FrameFixture, RedrawDuringAFrameIsIgnored)
+{
+    int during = -1;
+    diagram->OnAfterPaint = [&](TObject*, TCanvas*) {
+        int before = diagram->RedrawRequests();
+        diagram->Redraw();
+        during = diagram->RedrawRequests() - before;
+    };
+    Paint();
+    EXPECT_EQ(during, 0);
+}
+
+TEST_F(FrameFixture, ObjectsPaintInZOrderOrLinesFirst)
+{
+    Block("B1", Rect(10, 10, 100, 100), clBlue);
+    Line("L1", Rect(0, 50, 200, 60));
+    Block("B2", Rect(150, 10, 250, 100), clGreen);
+    bool before = false, after = false;
+    diagram->OnBeforePaint = [&](TObject*, TCanvas*) { before = log.empty(); };
+    diagram->OnAfterPaint = [&](TObject*, TCanvas*) { after = log.size() == 3; };
+    Paint();
+    EXPECT_EQ(log, (PaintLog{"B1", "L1", "B2"}));
+    EXPECT_TRUE(before);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(PixelAt(50, 55), clRed);  // the line over the first block
+
+    diagram->SetPaintLinesFirst(true);
+    Paint();
+    EXPECT_EQ(log, (PaintLog{"L1", "B1", "B2"}));
+    EXPECT_EQ(PixelAt(50, 55), clBlue);  // hidden under the block
+    EXPECT_EQ(PixelAt(120, 55), clRed);
+}
+
+TEST_F(FrameFixture, ObjectsOutsideTheClipAreNotPainted)
+{
+    diagram->SetAutoScroll(false);
+    Block("Inside", Rect(10, 10, 50, 50));
+    Block("Touching", Rect(400, 300, 450, 350));  // its corner touches the clip corner
+    Block("Outside", Rect(401, 0, 450, 20));
+    Block("Below", Rect(0, 301, 20, 320));
+    Paint();
+    EXPECT_EQ(log, (PaintLog{"Inside", "Touching"}));
+    // Scrolling brings the others in.
+    diagram->HorzScrollBar()->SetRange(1000);
+    diagram->HorzScrollBar()->SetPosition(100);
+    Paint();
+    EXPECT_EQ(log, (PaintLog{"Touching", "Outside"}));
+}
+
+TEST_F(FrameFixture, LayersDecideWhatIsShown)
+{
+    TLoggedBlock* onThree = Block("Layer3", Rect(10, 10, 50, 50));
+    onThree->SetLayer(3);
+    Block("Layer0", Rect(60, 10, 90, 50));
+    Paint();
+    EXPECT_EQ(log, (PaintLog{"Layer0"}));
+    diagram->SetActiveLayers(1 << 3);
+    Paint();
+    EXPECT_EQ(log, (PaintLog{"Layer3", "Layer0"}));
+    diagram->SetActiveLayers(1 << 2);
+    Paint();
+    EXPECT_EQ(log, (PaintLog{"Layer0"}));
+}
+
+TEST_F(FrameFixture, ScreenFrameFillsWithTheColourAndExportWithWhite)
+{
+    diagram->SetColor(clYellow);
+    Paint();
+    EXPECT_EQ(PixelAt(200, 150), clYellow);
+    Paint(omExport);
+    EXPECT_EQ(PixelAt(200, 150), clWhite);
+    // Printer pages are not filled: the paper shows.
+    image.fill(Qt::black);
+    Paint(omPrinter);
+    EXPECT_EQ(PixelAt(200, 150), clBlack);
+}
+
+TEST_F(FrameFixture, RulersAndTheirCorner)
+{
+    for (TDiagramRuler* r : {diagram->LeftRuler(), diagram->TopRuler()}) {
+        r->SetVisible(true);
+        r->SetSize(16);
+    }
+    diagram->TopRuler()->SetColor(clAqua);
+    diagram->LeftRuler()->SetTickColor(clRed);
+    diagram->SetColor(clSilver);
+    Paint();
+    EXPECT_EQ(PixelAt(5, 5), clAqua);              // corner in the top ruler's colour
+    EXPECT_EQ(PixelAt(16, 5), clBlack);            // its right edge in the top ruler's tick colour
+    EXPECT_EQ(PixelAt(5, 16), clRed);              // its bottom edge in the left ruler's
+    EXPECT_EQ(PixelAt(100, 100), clSilver);        // the drawing area
+    // Top ruler: the 1 cm unit tick at 16 + 37.8 -> 54 runs across the ruler,
+    // a minor tick at 16 + 7.56 -> 24 is 4 pixels long at the inner edge.
+    EXPECT_EQ(PixelAt(54, 2), clBlack);
+    EXPECT_EQ(PixelAt(24, 15), clBlack);
+    EXPECT_EQ(PixelAt(24, 12), clBlack);
+    EXPECT_EQ(PixelAt(24, 10), clAqua);
+    EXPECT_EQ(PixelAt(30, 5), clAqua);
+    // Left ruler ticks at the same places downwards, in its own colour.
+    EXPECT_EQ(PixelAt(2, 54), clRed);
+    EXPECT_EQ(PixelAt(15, 24), clRed);
+}
+
+TEST_F(FrameFixture, GridDotsStartAtTheOrigin)
+{
+    TSnapGrid* grid = diagram->SnapGrid();
+    grid->SetSizeX(10);
+    grid->SetSizeY(10);
+    grid->Pen()->SetColor(clBlack);
+    grid->SetVisible(true);
+    diagram->SetColor(clWhite);
+    Paint();
+    EXPECT_EQ(PixelAt(0, 0), clBlack);
+    EXPECT_EQ(PixelAt(10, 20), clBlack);
+    EXPECT_EQ(PixelAt(5, 5), clWhite);
+    EXPECT_EQ(PixelAt(11, 20), clWhite);
+    // At 150 % the steps are 15 pixels; the grid is not drawn in exports.
+    diagram->SetZoom(150);
+    Paint();
+    EXPECT_EQ(PixelAt(15, 30), clBlack);
+    EXPECT_EQ(PixelAt(10, 20), clWhite);
+    Paint(omExport);
+    EXPECT_EQ(PixelAt(15, 30), clWhite);
+    // Lines.
+    diagram->SetZoom(100);
+    grid->SetStyle(gsLines);
+    Paint();
+    EXPECT_EQ(PixelAt(10, 7), clBlack);
+    EXPECT_EQ(PixelAt(7, 10), clBlack);
+    EXPECT_EQ(PixelAt(7, 7), clWhite);
+}
+
+// ---- the window
+
+struct WindowFixture : FrameFixture {
+    std::unique_ptr<TDiagramWindow> window;
+    WindowFixture()
+    {
+        window = std::make_unique<TDiagramWindow>(diagram);
+        window->resize(402, 302);
+        window->show();
+        QApplication::processEvents();
+    }
+    ~WindowFixture() override { window.reset(); }
+};
+
+TEST_F(WindowFixture, TheDiagramKnowsTheViewportSize)
+{
+    EXPECT_EQ(diagram->ClientWidth(), window->viewport()->width());
+    EXPECT_EQ(diagram->ClientHeight(), window->viewport()->height());
+    Block("Wide", Rect(0, 0, 1500, 100));
+    QApplication::processEvents();
+    EXPECT_TRUE(window->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(diagram->ClientHeight(), window->viewport()->height());
+    EXPECT_EQ(window->horizontalScrollBar()->maximum(), diagram->HorzScrollBar()->ScrollRange());
+    EXPECT_EQ(diagram->HorzScrollBar()->ScrollRange(), 1501 - window->viewport()->width());
+}
+
+TEST_F(WindowFixture, ScrollBarsAndWheelMoveTheView)
+{
+    Block("Big", Rect(0, 0, 2000, 2000));
+    QApplication::processEvents();
+    window->verticalScrollBar()->setValue(120);
+    EXPECT_EQ(diagram->VertScrollBar()->Position(), 120);
+    diagram->HorzScrollBar()->SetPosition(40);
+    EXPECT_EQ(window->horizontalScrollBar()->value(), 40);
+
+    auto wheel = [&](int delta) {
+        QPoint pos(50, 50);
+        QWheelEvent e(pos, window->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(window->viewport(), &e);
+    };
+    wheel(-120);
+    EXPECT_EQ(diagram->VertScrollBar()->Position(), 120);  // mwOff
+    diagram->SetMouseWheelMode(mwVertical);
+    wheel(-120);
+    EXPECT_EQ(diagram->VertScrollBar()->Position(), 128);
+    EXPECT_EQ(window->verticalScrollBar()->value(), 128);
+}
+
+TEST_F(WindowFixture, PreviewsDrawOverTheKeptFrame)
+{
+    Block("B", Rect(10, 10, 100, 100));
+    window->RenderFrame();
+    const int serial = window->FrameSerial();
+    const QImage before = window->Frame().copy();
+    int painted = 0;
+    diagram->OnBeforePaint = [&](TObject*, TCanvas*) { ++painted; };
+    auto preview = [](TCanvas* c) {
+        c->Pen()->SetStyle(psDot);
+        c->Pen()->SetMode(pmNot);
+        c->Brush()->SetStyle(bsClear);
+        c->Rectangle(20, 20, 200, 150);
+    };
+    window->DrawOverFrame(preview);
+    EXPECT_NE(window->Frame(), before);
+    window->DrawOverFrame(preview);
+    EXPECT_EQ(window->Frame(), before);
+    EXPECT_EQ(window->FrameSerial(), serial);
+    EXPECT_EQ(painted, 0);
+    // A repaint request makes the next frame new.
+    diagram->Redraw();
+    window->RenderFrame();
+    EXPECT_EQ(window->FrameSerial(), serial + 1);
+    EXPECT_EQ(painted, 1);
+}
+
+TEST_F(WindowFixture, ErrorsInsideEventsAreReportedNotThrown)
+{
+    QString reported;
+    window->OnError = [&](const QString& message) { reported = message; };
+    diagram->OnBeforePaint = [](TObject*, TCanvas*) { throw std::runtime_error("cannot paint"); };
+    diagram->Redraw();
+    window->RenderFrame();
+    EXPECT_EQ(reported, "cannot paint");
+    EXPECT_FALSE(diagram->Painting());
+}
+
+} // namespace
