@@ -2,13 +2,14 @@
 
 #include "blocks/DiagramMemo.h"
 #include "blocks/TextCell.h"
+#include "diagram/view/ViewHost.h"
 
 // The in-place text editor of the diagram: one borderless editor, a child of
 // the diagram's window, shown over the cell being edited.
 
 QWidget* TatDiagram::EditorParent() const
 {
-    return nullptr;
+    return FHost ? FHost->ViewportWidget() : nullptr;
 }
 
 bool TatDiagram::IsEditingText() const

@@ -43,6 +43,7 @@ public:
     int TextHeight(const TFont& font) const override;
     void TakeFocus() override;
     void BorderChanged() override;
+    QWidget* ViewportWidget() const override { return viewport(); }
 
 protected:
     bool viewportEvent(QEvent* event) override;

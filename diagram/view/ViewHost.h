@@ -4,6 +4,8 @@
 // only shows it, so the view rules work and are testable without widgets.
 #include "diagram/view/DiagramScrollBar.h"
 
+class QWidget;
+
 class TDiagramViewHost {
 public:
     virtual ~TDiagramViewHost() = default;
@@ -22,4 +24,6 @@ public:
     virtual void TakeFocus() = 0;
     // The border style or colour changed.
     virtual void BorderChanged() = 0;
+    // The widget the frames are shown on (child editors live there).
+    virtual QWidget* ViewportWidget() const = 0;
 };
