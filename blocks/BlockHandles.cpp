@@ -54,12 +54,10 @@ int FixedCornerOf(int indexNumber)
     }
 }
 
+// Gesture outlines are drawn over the window's frame, in client coordinates.
 TRect ClientRect(TatDiagram* diagram, const TRect& r)
 {
-    // Gesture outlines are drawn in client coordinates; the view converts when it
-    // knows zoom and scrolling.
-    (void)diagram;
-    return r;
+    return diagram ? diagram->DiagramToClient(r) : r;
 }
 
 } // namespace

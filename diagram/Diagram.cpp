@@ -9,6 +9,7 @@
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
+#include "diagram/input/InputState.h"
 #include "lines/CustomDiagramLine.h"
 #include "lines/LinkPoint.h"
 #include "diagram/output/PageLines.h"
@@ -128,6 +129,7 @@ const TClassInfo& TatDiagram::StaticClassInfo()
 
 TatDiagram::TatDiagram(TComponent* owner)
     : TComponent(owner)
+    , FInput(std::make_unique<TDiagramInputState>())
     , FFont(std::make_unique<TFont>())
     , FLeftRuler(std::make_unique<TDiagramRuler>(this, rpLeft))
     , FTopRuler(std::make_unique<TDiagramRuler>(this, rpTop))
@@ -198,6 +200,7 @@ void TatDiagram::RemoveDControl(TDiagramControl* control)
 {
     if (FHovered == control)
         FHovered = nullptr;
+    InputControlRemoved(control);
     RemoveFrom(FDControls, control);
     RemoveFrom(FSelecteds, control);
     if (!IsDestroying() && OnRemoveDControl)
@@ -494,6 +497,8 @@ void TatDiagram::EndLoading()
 
 void TatDiagram::Redraw()
 {
+    // Something changed: where objects are may have changed too.
+    FInput->Hits.Invalidate();
     if (FUpdateDepth > 0 || FPainting)
         return;
     ++FRedrawRequests;

@@ -16,6 +16,10 @@ class TCustomDiagramBlock;
 class TCustomDiagramLine;
 class TDiagramUndoStack;
 class TCanvas;
+class TStretchHandle;
+class TGestureOverlay;
+struct TDiagramInputState;
+enum TDragMode : int;
 class TTextCell;
 class TDiagramMemo;
 class QWidget;
@@ -54,6 +58,11 @@ using TDControlEvent = std::function<void(TObject* Sender, TDiagramControl* ADCo
 using TBlockEvent = std::function<void(TObject* Sender, TCustomDiagramBlock* ABlock)>;
 using TLinkEvent = std::function<void(TObject* Sender, TCustomDiagramLine* ALink)>;
 using TDiagramCloseEditorEvent = std::function<void(TObject* Sender, TTextCell* ATextCell, bool AUpdate)>;
+using TDControlMouseEvent = std::function<void(TObject* Sender, TDiagramControl* ADControl, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TDControlMouseMoveEvent = std::function<void(TObject* Sender, TDiagramControl* ADControl, TShiftState Shift, int X, int Y)>;
+using TDiagramPosEvent = std::function<void(TObject* Sender, int X, int Y)>;
+// The four ways SelectNeighbour looks from the selection.
+enum TSelectDirection { sdUp, sdLeft, sdDown, sdRight };
 using TDiagramLinkEvent = std::function<void(TObject* Sender, TDiagramControl* ADControl, TCustomDiagramLine* ALink, TLinkPoint* ALinkPoint)>;
 using TAcceptAnchorEvent = std::function<void(TObject* Sender, TLinkPoint* ALink, TLinkPoint* AAnchor, bool& Accept)>;
 using TAcceptLinkEvent = std::function<void(TObject* Sender, TCustomDiagramLine* ALink, TLinkPoint* Anchor1, TLinkPoint* Anchor2, bool& Accept)>;
@@ -203,6 +212,7 @@ public:
 
     // ---- input (diagram/input): the window forwards its mouse and keyboard
     // events here, positions in client coordinates, keys as Qt key codes.
+    // KeyDown leaves the key as it is: the window passes every key on.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void MouseMove(TShiftState shift, int x, int y);
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
@@ -327,6 +337,44 @@ public:
     // The widget the editor lives on: the diagram window's drawing area.
     QWidget* EditorParent() const;
 
+    // ---- gestures (diagram/input). A double click arrives as a press with
+    // ssDouble in the shift state.
+    // The topmost shown object at a diagram point (blocks only when asked).
+    TDiagramControl* FindControlAt(TPoint p, bool blocksOnly) const;
+    // A handle of a selected object within 5 pixels of a diagram point.
+    TStretchHandle* FindHandleAt(TPoint p) const;
+    void SelectNeighbour(TSelectDirection direction);
+    // Pan and zoom modes; the pointer command (CancelInsert) leaves them.
+    // A press with Shift held zooms the other way.
+    void StartPanMode();
+    void StartZoomMode(bool zoomIn);
+    // The cursor the window should show now.
+    TCursor ScreenCursor() const;
+    // The line class a press on a link point starts (set by the connection-line command).
+    const QString& DefaultLineClass() const { return FDefaultLineClass; }
+    void SetDefaultLineClass(const QString& identifier) { FDefaultLineClass = identifier; }
+    TGestureOverlay* GestureOverlay() const { return FOverlay; }
+    void SetGestureOverlay(TGestureOverlay* overlay) { FOverlay = overlay; }
+    // Draws the preview of the gesture under way once more, onto a frame that
+    // was painted afresh while the preview was showing.
+    void DrawGesturePreview(TCanvas* canvas);
+    // The gesture's start point (client coordinates).
+    TPoint GestureStart() const;
+
+    TDControlMouseEvent OnDControlMouseDown;
+    TDControlMouseEvent OnDControlMouseUp;
+    TDControlMouseMoveEvent OnDControlMouseMove;
+    TDControlEvent OnDControlClick;
+    TDControlEvent OnDControlDblClick;
+    TBlockEvent OnBlockMouseEnter;
+    TBlockEvent OnBlockMouseLeave;
+    TNotifyEvent OnBeforeMove;
+    TNotifyEvent OnAfterMove;
+    TNotifyEvent OnBeforeResize;
+    TNotifyEvent OnAfterResize;
+    TDiagramPosEvent OnMoving;
+    TDiagramPosEvent OnDControlResizing;
+
     // ---- events
     TDControlEvent OnInsertDControl;
     TDControlEvent OnRemoveDControl;
@@ -362,6 +410,33 @@ public:
 
 private:
     void DiagramFontChanged();
+
+    // ---- the gesture state machine (diagram/input)
+    void PressIdle(TMouseButton button, TShiftState shift, TPoint client, TPoint p);
+    void StartHandleDrag(TStretchHandle* handle);
+    void StartMoving(TPoint client);
+    void StartInserting(TPoint clientStart, TLinkPoint* sourceAnchor);
+    void MoveStep(TPoint client);
+    void FillMoveInfos(TPoint client, TDragMode mode);
+    void EndMove(TPoint client, bool cancelled);
+    void HandleStep(TPoint client);
+    void EndHandleDrag(bool cancelled);
+    void InsertStep(TPoint client);
+    void FillInsertInfo(TPoint client, TDragMode mode);
+    void EndInsert(TPoint client, bool cancelled);
+    void PointStep(TPoint client);
+    void AddInsertPoint(TPoint client);
+    void FinishPointInsert(bool cancelled);
+    void RubberStep(TPoint client);
+    void EraseGesturePreview();
+    void RaiseClickAndUp(TDiagramControl* control, TMouseButton button, TShiftState shift, int x, int y);
+    void InputControlRemoved(TDiagramControl* control);
+    bool AcceptsAsSource(TLinkPoint* candidate, TDiagramControl* lineTemplate);
+    bool DefaultLineAccepts(TLinkPoint* candidate);
+
+    std::unique_ptr<TDiagramInputState> FInput;
+    TGestureOverlay* FOverlay = nullptr;
+    QString FDefaultLineClass;
     void DestroyEditor();
     void UpdateRulerZoom();
     void SetZoomFactor(double z);

@@ -10,7 +10,11 @@ class TCustomDiagramBlock;
 class TLinkPoint;
 class TStretchHandle;
 
-enum TDragMode { dmErase = 0, dmDraw = 1, dmApply = 2 };
+enum TDragMode : int { dmErase = 0, dmDraw = 1, dmApply = 2 };
+// Point-by-point insertion goes further: 2 places the first point, 3 adds one, 4 finishes.
+inline constexpr TDragMode dmFirstPoint = dmApply;
+inline constexpr TDragMode dmAddPoint = TDragMode(3);
+inline constexpr TDragMode dmFinish = TDragMode(4);
 
 // One per selected object during a move.
 struct TControlMoveInfo {
