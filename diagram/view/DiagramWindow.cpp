@@ -65,6 +65,7 @@ TDiagramWindow::TDiagramWindow(TatDiagram* diagram, QWidget* parent)
     resize(200, 200);
     BorderChanged();
     FDiagram->SetHost(this);
+    FDiagram->SetGestureOverlay(this);
     UpdateClientArea();
 }
 
@@ -72,6 +73,8 @@ TDiagramWindow::~TDiagramWindow()
 {
     if (FDiagram->Host() == this)
         FDiagram->SetHost(nullptr);
+    if (FDiagram->GestureOverlay() == this)
+        FDiagram->SetGestureOverlay(nullptr);
 }
 
 // ---- errors
@@ -196,7 +199,23 @@ void TDiagramWindow::RenderFrame()
     Guarded([&] {
         TCanvas canvas(&FFrame);
         FDiagram->PaintDiagram(&canvas, omScreen, TPoint{});
+        // A gesture under way keeps its preview on the new frame, so the
+        // next step erases exactly what it drew.
+        FDiagram->DrawGesturePreview(&canvas);
     });
+}
+
+TCanvas* TDiagramWindow::BeginOverlay()
+{
+    RenderFrame();
+    FOverlayCanvas = std::make_unique<TCanvas>(&FFrame);
+    return FOverlayCanvas.get();
+}
+
+void TDiagramWindow::EndOverlay()
+{
+    FOverlayCanvas.reset();
+    viewport()->update();
 }
 
 void TDiagramWindow::DrawOverFrame(const std::function<void(TCanvas*)>& draw)

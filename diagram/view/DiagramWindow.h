@@ -7,13 +7,15 @@
 #include <QImage>
 #include <exception>
 #include <functional>
+#include <memory>
 
+#include "diagram/input/GestureOverlay.h"
 #include "diagram/view/ViewHost.h"
 
 class TatDiagram;
 class TCanvas;
 
-class TDiagramWindow : public QAbstractScrollArea, public TDiagramViewHost {
+class TDiagramWindow : public QAbstractScrollArea, public TDiagramViewHost, public TGestureOverlay {
 public:
     explicit TDiagramWindow(TatDiagram* diagram, QWidget* parent = nullptr);
     ~TDiagramWindow() override;
@@ -45,6 +47,10 @@ public:
     void BorderChanged() override;
     QWidget* ViewportWidget() const override { return viewport(); }
 
+    // ---- TGestureOverlay: gesture previews go over the kept frame
+    TCanvas* BeginOverlay() override;
+    void EndOverlay() override;
+
 protected:
     bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -70,4 +76,5 @@ private:
     bool FFrameDirty = true;
     int FFrameSerial = 0;
     bool FSyncingBars = false;
+    std::unique_ptr<TCanvas> FOverlayCanvas;
 };
