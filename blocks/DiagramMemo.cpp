@@ -93,7 +93,11 @@ void TDiagramMemo::Open(TTextCell* cell)
         QTextOption option = document()->defaultTextOption();
         option.setAlignment(alignment == taRightJustify ? Qt::AlignRight : alignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft);
         document()->setDefaultTextOption(option);
-        setPlainText(cell->Text());
+        // The editor keeps lines apart with plain line feeds.
+        QString text = cell->Text();
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(u'\r', u'\n');
+        setPlainText(text);
         setFont(EditorFont(*cell->Font(), CellViewScale(Diagram)));
         QPalette pal = palette();
         pal.setColor(QPalette::Text, ToQColor(cell->Font()->Color()));

@@ -15,22 +15,22 @@
 
 double CellViewScale(const TatDiagram* diagram)
 {
-    return 1.0;
+    return diagram ? diagram->EffectiveZoomFactor() : 1.0;
 }
 
 TRect CellRectToCanvas(const TatDiagram* diagram, const TRect& r)
 {
-    return r;
+    return diagram ? diagram->DiagramToClient(r) : r;
 }
 
 TPoint CellPointToCanvas(const TatDiagram* diagram, TPoint p)
 {
-    return p;
+    return diagram ? diagram->DiagramToClient(p) : p;
 }
 
 TRect CellRectToDiagram(const TatDiagram* diagram, const TRect& r)
 {
-    return r;
+    return diagram ? diagram->ClientToDiagram(r) : r;
 }
 
 const TEnumInfo& AlignmentInfo()

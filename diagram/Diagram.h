@@ -334,6 +334,8 @@ public:
     // Applies the edit when update is set, then hides the editor.
     void CloseEditor(bool update);
     TDiagramMemo* Editor() const { return FEditor; }
+    // Puts an open editor back over its cell and redraws it (after each frame).
+    void UpdateEditor();
     // The widget the editor lives on: the diagram window's drawing area.
     QWidget* EditorParent() const;
 

@@ -22,6 +22,14 @@ TTextCell* TatDiagram::EditingCell() const
     return FEditor ? FEditor->EditingCell : nullptr;
 }
 
+void TatDiagram::UpdateEditor()
+{
+    if (!IsEditingText())
+        return;
+    FEditor->UpdateEditorBounds();
+    FEditor->viewport()->update();
+}
+
 void TatDiagram::CloseEditorFor(TDiagramControl* control)
 {
     if (IsEditingText() && FEditor->EditingControl == control)

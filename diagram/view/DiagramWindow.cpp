@@ -203,6 +203,8 @@ void TDiagramWindow::RenderFrame()
         // next step erases exactly what it drew.
         FDiagram->DrawGesturePreview(&canvas);
     });
+    // An open text editor follows the fresh frame (scrolled or zoomed).
+    Guarded([&] { FDiagram->UpdateEditor(); });
 }
 
 TCanvas* TDiagramWindow::BeginOverlay()
@@ -331,6 +333,11 @@ void TDiagramWindow::mousePressEvent(QMouseEvent* event)
     if (!ButtonOf(event->button(), button))
         return;
     QPoint p = event->position().toPoint();
+    // A press on the diagram applies an open text edit first.
+    Guarded([&] {
+        if (FDiagram->IsEditingText())
+            FDiagram->CloseEditor(true);
+    });
     Guarded([&] { FDiagram->MouseDown(button, ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y()); });
 }
 

@@ -1,0 +1,156 @@
+// The in-place text editor, driven by keys as a person would.
+#include <QApplication>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "blocks/DiagramMemo.h"
+#include "blocks/DiagramBlock.h"
+#include "blocks/TextCell.h"
+#include "diagram/Diagram.h"
+#include "diagram/Graphics.h"
+#include "diagram/Registry.h"
+#include "diagram/view/DiagramWindow.h"
+
+namespace {
+
+class TextEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterDiagramLibraries();
+        form = std::make_unique<TComponent>();
+        form->SetName("Form1");
+        diagram = new TatDiagram(form.get());
+        diagram->Font()->SetName("DejaVu Sans");
+        diagram->Font()->SetSize(12);
+        window = std::make_unique<TDiagramWindow>(diagram);
+        window->resize(400, 300);
+        window->show();
+        block = static_cast<TCustomDiagramBlock*>(diagram->CreateDControl(TDiagramBlock::StaticClassInfo(), {}));
+        block->SetBounds(40, 40, 200, 100);
+        block->SetDiagram(diagram);
+        block->FirstTextCell()->SetBounds(0, 0, 100, 100);
+        diagram->OnModified = [this](TObject*) { ++modified; };
+        diagram->OnCloseEditor = [this](TObject*, TTextCell* cell, bool update) { closed.push_back({cell, update}); };
+    }
+    void TearDown() override
+    {
+        diagram->OnModified = nullptr;
+        diagram->OnCloseEditor = nullptr;
+        window.reset();
+        delete diagram;
+    }
+
+    TDiagramMemo* Editor() const { return diagram->Editor(); }
+
+    std::unique_ptr<TComponent> form;
+    TatDiagram* diagram = nullptr;
+    std::unique_ptr<TDiagramWindow> window;
+    TCustomDiagramBlock* block = nullptr;
+    int modified = 0;
+    std::vector<std::pair<TTextCell*, bool>> closed;
+};
+
+} // namespace
+
+TEST_F(TextEditor, CtrlEnterStoresTheTextWithATrailingLineBreak)
+{
+    TTextCell* cell = block->FirstTextCell();
+    diagram->EditControlText(block);
+    ASSERT_TRUE(diagram->IsEditingText());
+    EXPECT_EQ(diagram->EditingCell(), cell);
+    QTest::keyClicks(Editor(), "abc");
+    EXPECT_EQ(cell->Text(), QString());  // nothing is applied while typing
+    QTest::keyClick(Editor(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(diagram->IsEditingText());
+    EXPECT_EQ(cell->Text(), QString("abc\r\n"));
+    EXPECT_EQ(modified, 1);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0], std::make_pair(cell, true));
+}
+
+TEST_F(TextEditor, EscapeChangesNothing)
+{
+    TTextCell* cell = block->FirstTextCell();
+    cell->SetText("old");
+    diagram->EditControlText(block);
+    QTest::keyClicks(Editor(), "new");
+    QTest::keyClick(Editor(), Qt::Key_Escape);
+    EXPECT_FALSE(diagram->IsEditingText());
+    EXPECT_EQ(cell->Text(), QString("old"));
+    EXPECT_EQ(modified, 0);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed[0], std::make_pair(cell, false));
+}
+
+TEST_F(TextEditor, EnterBreaksTheLineAndTabCyclesCells)
+{
+    // One cell: Tab keeps editing it, and never types a tab.
+    diagram->EditControlText(block);
+    QTest::keyClicks(Editor(), "a");
+    QTest::keyClick(Editor(), Qt::Key_Tab);
+    EXPECT_TRUE(diagram->IsEditingText());
+    EXPECT_EQ(diagram->EditingCell(), block->TextCells()->Items(0));
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    QTest::keyClicks(Editor(), "b");
+    EXPECT_EQ(Editor()->toPlainText(), QString("a\nb"));
+    QTest::keyClick(Editor(), Qt::Key_Escape);
+
+    // Two cells: Tab applies and moves to the second, Shift+Tab back to the first.
+    TTextCell* second = block->TextCells()->AddItem();
+    second->SetBounds(0, 0, 100, 50);
+    diagram->EditControlText(block);
+    QTest::keyClicks(Editor(), "one");
+    QTest::keyClick(Editor(), Qt::Key_Tab);
+    EXPECT_EQ(block->TextCells()->Items(0)->Text(), QString("one\r\n"));
+    EXPECT_EQ(diagram->EditingCell(), second);
+    QTest::keyClicks(Editor(), "two");
+    QTest::keyClick(Editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(second->Text(), QString("two\r\n"));
+    EXPECT_EQ(diagram->EditingCell(), block->TextCells()->Items(0));
+    EXPECT_EQ(Editor()->toPlainText(), QString("one\n"));
+    QTest::keyClick(Editor(), Qt::Key_Escape);
+}
+
+TEST_F(TextEditor, RestrictedObjectsAndInvisibleCellsAreNotEdited)
+{
+    block->SetRestrictions({crNoEdit});
+    diagram->EditControlText(block);
+    EXPECT_FALSE(diagram->IsEditingText());
+    block->SetRestrictions({});
+    block->FirstTextCell()->SetVisible(false);
+    diagram->EditCell(block->FirstTextCell());
+    EXPECT_FALSE(diagram->IsEditingText());
+}
+
+TEST_F(TextEditor, DestroyingTheEditedObjectClosesWithoutApplying)
+{
+    diagram->EditControlText(block);
+    QTest::keyClicks(Editor(), "lost");
+    delete block;
+    EXPECT_FALSE(diagram->IsEditingText());
+    EXPECT_EQ(diagram->EditingCell(), nullptr);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_FALSE(closed[0].second);
+}
+
+TEST_F(TextEditor, EditorSitsOverTheCellAndFollowsTheZoom)
+{
+    TTextCell* cell = block->FirstTextCell();
+    cell->SetVertAlign(vaTop);
+    diagram->EditCell(cell);
+    const TRect c = diagram->DiagramToClient(cell->CellDiagramRect());
+    QRect g = Editor()->geometry();
+    EXPECT_EQ(g.top(), c.Top);
+    EXPECT_NEAR(g.left(), c.Left, 3);
+    EXPECT_NEAR(g.width(), c.Width(), 6);
+
+    diagram->SetZoom(200);
+    window->RenderFrame();
+    const TRect z = diagram->DiagramToClient(cell->CellDiagramRect());
+    g = Editor()->geometry();
+    EXPECT_EQ(g.top(), z.Top);
+    // The text margins widen it by a few units, scaled too.
+    EXPECT_NEAR(g.width(), z.Width(), 12);
+}
