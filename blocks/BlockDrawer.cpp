@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QImage>
+
 #include "diagram/Canvas.h"
+#include "diagram/Pictures.h"
 #include "diagram/Rounding.h"
 
 void TBlockDrawer::SetAngle(double angle)
@@ -153,4 +156,35 @@ TPointArray RoundRectPoints(int x1, int y1, int x2, int y2, int w, int h)
 TRect NormalizeRect(int x1, int y1, int x2, int y2)
 {
     return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+TColor RotateBitmap(const TBitmap& source, TBitmap& dest, double angle)
+{
+    const TColor fill = source.Transparent() ? source.TransparentColor() : clBlue;
+    const QImage src = source.Image().convertToFormat(QImage::Format_RGB32);
+    const double t = -angle * M_PI / 180.0;
+    const double s = std::sin(t), c = std::cos(t);
+    const int w = src.width(), h = src.height();
+    const int dw = std::abs(qm::Round(h * s)) + std::abs(qm::Round(w * c));
+    const int dh = std::abs(qm::Round(w * s)) + std::abs(qm::Round(h * c));
+    QImage out(dw, dh, QImage::Format_RGB32);
+    const TColor rgb = ColorToRGB(fill);
+    const QRgb fillPixel = qRgb(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+    for (int y = 0; y < dh; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        const int v = y - qm::Div(dh, 2);
+        for (int x = 0; x < dw; ++x) {
+            const int u = x - qm::Div(dw, 2);
+            const int sx = qm::Div(w, 2) + qm::Round(c * u - s * v);
+            const int sy = qm::Div(h, 2) + qm::Round(s * u + c * v);
+            line[x] = (sx >= 0 && sx < w && sy >= 0 && sy < h) ? src.pixel(sx, sy) : fillPixel;
+        }
+    }
+    dest.SetImage(out);
+    return fill;
+}
+
+void DrawTransparentBitmap(TCanvas* canvas, const TBitmap& bitmap, int x, int y, TColor transparentColor)
+{
+    canvas->DrawTransparent(x, y, bitmap.Image(), transparentColor);
 }

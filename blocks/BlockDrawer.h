@@ -3,8 +3,10 @@
 // reference rectangle onto the object's current rectangle and turns them by
 // the object's angle. Shapes, handles, link points and text cells are all
 // placed through it, and it draws rectangles and polygons turned the same way.
+#include "diagram/Colors.h"
 #include "diagram/Types.h"
 
+class TBitmap;
 class TCanvas;
 
 // Turn about the centre of CurrentRect, or about RotationCenter.
@@ -58,3 +60,10 @@ TPointArray EllipsePoints(int x1, int y1, int x2, int y2, int startAngle, int en
 TPointArray RoundRectPoints(int x1, int y1, int x2, int y2, int w, int h);
 TRect NormalizeRect(int x1, int y1, int x2, int y2);
 inline TRect NormalizeRect(const TRect& r) { return NormalizeRect(r.Left, r.Top, r.Right, r.Bottom); }
+
+// Turns a bitmap by angle degrees into dest, which grows to hold it. Pixels
+// the source does not cover take the source's transparent colour when it is
+// transparent, otherwise pure blue; that fill colour is returned.
+TColor RotateBitmap(const TBitmap& source, TBitmap& dest, double angle);
+// Draws a bitmap at (x, y) leaving out every pixel of the transparent colour.
+void DrawTransparentBitmap(TCanvas* canvas, const TBitmap& bitmap, int x, int y, TColor transparentColor);

@@ -147,7 +147,10 @@ void TCustomDiagramBlock::DrawOutline(TCanvas* canvas, const TRect& r, double an
     canvas->Pen()->SetMode(pmNot);
     canvas->Pen()->SetStyle(psDot);
     Drawer()->Load(canvas, r, angle);
-    Drawer()->DrawRect(r);
+    if (FShapedOutline)
+        DrawShape(canvas, r, angle);
+    else
+        Drawer()->DrawRect(r);
 }
 
 void TCustomDiagramBlock::MoveDrag(TControlMoveInfo& info)

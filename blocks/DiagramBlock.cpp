@@ -4,10 +4,14 @@ const TClassInfo& TDiagramBlock::StaticClassInfo()
 {
     static const TClassInfo info{"TDiagramBlock", &TCustomDiagramBlock::StaticClassInfo(),
         [](TComponent* owner) -> TComponent* { return new TDiagramBlock(owner); },
-        {&PropName(), &PropTag(), &PropLeft(), &PropTop(), &PropWidth(), &PropHeight(),
-         &PropLinkPoints(), &PropTextCells(), &PropRestrictions(), &PropFont(), &PropDiagramFont(),
-         &PropShowHint(), &PropParentShowHint(), &PropHint(), &PropCursor(), &PropStringData(),
-         &PropVisible(), &PropLayer()},
+        {&PropName(), &PropTag(), &PropLeft(), &PropTop(), &PropWidth(), &PropHeight(), &PropAngle(),
+         &PropBrush(), &PropSelBrush(), &PropColor(), &PropSelColor(), &PropPen(), &PropShape(),
+         &PropLinkPoints(), &PropStrings(), &PropAlignment(), &PropVertAlign(), &PropClipText(), &PropWordWrap(),
+         &PropTextCells(),
+         &PropRestrictions(), &PropFont(), &PropDiagramFont(), &PropMinWidth(), &PropMinHeight(), &PropShadow(),
+         &PropShowHint(), &PropParentShowHint(), &PropHint(), &PropGradient(), &PropBitmap(), &PropBitmapMode(),
+         &PropBitmapTransparent(), &PropMetafile(), &PropPicture(), &PropPictureMode(), &PropTransparent(),
+         &PropCursor(), &PropStringData(), &PropVisible(), &PropLayer()},
         {}};
     return info;
 }
@@ -15,4 +19,5 @@ const TClassInfo& TDiagramBlock::StaticClassInfo()
 TDiagramBlock::TDiagramBlock(TComponent* owner)
     : TCustomDiagramBlock(owner)
 {
+    SetShape(bsRectangle);
 }

@@ -21,12 +21,6 @@ class TPen;
 class TBrush;
 class TFont;
 
-struct TSize {
-    int cx = 0;
-    int cy = 0;
-    friend bool operator==(const TSize&, const TSize&) = default;
-};
-
 // A world transform in the window system's layout:
 // x' = x * eM11 + y * eM21 + eDx, y' = x * eM12 + y * eM22 + eDy.
 struct TXForm {

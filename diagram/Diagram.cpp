@@ -571,6 +571,8 @@ const TClassInfo& TatDiagram::StreamDiagramClass() const
 
 bool TatDiagram::DoAfterDrawBlock(TCustomDiagramBlock* block, TCanvas* canvas, const TRect& rect)
 {
-    // Block painting adds the OnAfterDrawBlock event here.
-    return false;
+    bool painted = true;
+    if (OnAfterDrawBlock)
+        OnAfterDrawBlock(this, block, canvas, rect, painted);
+    return painted;
 }

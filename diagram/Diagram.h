@@ -67,6 +67,11 @@ using TDiagramLinkEvent = std::function<void(TObject* Sender, TDiagramControl* A
 using TAcceptAnchorEvent = std::function<void(TObject* Sender, TLinkPoint* ALink, TLinkPoint* AAnchor, bool& Accept)>;
 using TAcceptLinkEvent = std::function<void(TObject* Sender, TCustomDiagramLine* ALink, TLinkPoint* Anchor1, TLinkPoint* Anchor2, bool& Accept)>;
 using TDiagramDrawLinkPointEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, TLinkPoint* ALinkPoint, const TPoint& APoint, bool& DrawingDone)>;
+// Block painting: a handler that sets APainted replaces the default drawing.
+using TDrawBlockEvent = std::function<void(TObject* Sender, TCustomDiagramBlock* ABlock, TCanvas* Canvas, const TRect& ARect, bool& APainted)>;
+using TDrawShapeEvent = std::function<void(TObject* Sender, TCustomDiagramBlock* ABlock, TCanvas* Canvas, const TRect& ARect, double AAngle, bool& APainted)>;
+// Replaces a block's outline polygon when it returns at least three points.
+using TGetSurroundPtsEvent = std::function<void(TObject* Sender, TCustomDiagramBlock* ABlock, TPointArray& APts)>;
 
 class TatDiagram : public TComponent {
     QM_CLASS_INFO
@@ -393,6 +398,10 @@ public:
     TAcceptAnchorEvent OnAcceptAnchor;
     TAcceptLinkEvent OnAcceptLink;
     TDiagramDrawLinkPointEvent OnDrawLinkPoint;
+    TDrawBlockEvent OnDrawBlock;
+    TDrawShapeEvent OnDrawShape;
+    TDrawBlockEvent OnAfterDrawBlock;
+    TGetSurroundPtsEvent OnGetSurroundPts;
 
     // ---- used by TDiagramControl when an object joins or leaves
     void AddDControl(TDiagramControl* control);

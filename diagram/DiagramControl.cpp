@@ -321,9 +321,45 @@ void TDiagramControl::DrawCell(TCanvas* canvas, TTextCell* cell)
     }
 }
 
-void TDiagramControl::DrawHandle(TCanvas*, TStretchHandle*)
+void TDiagramControl::DrawHandle(TCanvas* canvas, TStretchHandle* handle)
 {
-    // The canvas layer replaces this (block painting).
+    if (!canvas || !handle || !handle->Visible())
+        return;
+    if (handle->Style() == hsRotate && FRestrictions.Contains(crNoRotation))
+        return;
+    TPoint p = GetHandlePosition(handle);
+    if (p == NoPoint)
+        return;
+    if (FDiagram)
+        p = FDiagram->DiagramToClient(p);
+    const int x = p.X, y = p.Y;
+    PenBrushGuard saved(canvas);
+    TPen* pen = canvas->Pen();
+    TBrush* brush = canvas->Brush();
+    switch (handle->Style()) {
+    case hsSize:
+        brush->SetStyle(bsSolid);
+        brush->SetColor(FRestrictions.Contains(crNoResize) ? clGray : clBlack);
+        canvas->FillRect({x - 2, y - 2, x + 3, y + 3});
+        break;
+    case hsRotate:
+        brush->SetStyle(bsClear);
+        pen->SetMode(pmCopy);
+        pen->SetStyle(psSolid);
+        pen->SetWidth(1);
+        pen->SetColor(clBlack);
+        canvas->Ellipse(x - 2, y - 2, x + 3, y + 3);
+        break;
+    case hsCustom:
+        brush->SetStyle(bsSolid);
+        brush->SetColor(clYellow);
+        pen->SetMode(pmCopy);
+        pen->SetStyle(psSolid);
+        pen->SetWidth(1);
+        pen->SetColor(clBlack);
+        canvas->Polygon({{x, y - 3}, {x + 3, y}, {x, y + 3}, {x - 3, y}});
+        break;
+    }
 }
 
 TPoint TDiagramControl::GetHandlePosition(const TStretchHandle* handle) const

@@ -28,6 +28,15 @@ inline int Trunc(double x) { return static_cast<int>(std::trunc(x)); }
 
 inline int Div(int a, int b) { return a / b; }
 
+// a * b / c in 64 bits, rounded as Round does; c = 0 gives -1, as the
+// window system's MulDiv reports an overflow.
+inline int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    return static_cast<int>(Round64(double(std::int64_t(a) * b) / c));
+}
+
 // Midpoint of two integer coordinates, as every shape computes it: a sum div 2.
 inline int Mid(int a, int b) { return Div(a + b, 2); }
 

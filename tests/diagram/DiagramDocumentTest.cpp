@@ -442,6 +442,9 @@ TEST_F(DiagramDocument, ParentShowHintFollowsTheDiagram)
 TEST_F(DiagramDocument, TextCellsCycleBothWays)
 {
     TDiagramBlock* b = AddBlock();
+    // Blocks start with one cell over their whole rectangle.
+    ASSERT_EQ(b->TextCells()->Count(), 1);
+    b->TextCells()->Clear();
     EXPECT_EQ(b->NextTextCell(nullptr, true), nullptr);
     TTextCell* first = b->FirstTextCell();
     TTextCell* second = b->TextCells()->AddItem();

@@ -1,0 +1,449 @@
+#include "diagram/Pictures.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QtEndian>
+
+#include "diagram/Canvas.h"
+#include "diagram/Errors.h"
+#include "diagram/Rounding.h"
+
+namespace {
+
+QByteArray WithCount(const QByteArray& bytes, int extra)
+{
+    QByteArray out(4, '\0');
+    qToLittleEndian<quint32>(quint32(bytes.size() + extra), out.data());
+    return out + bytes;
+}
+
+// The bytes after a 4-byte little-endian count; the count includes `extra`
+// bytes beyond the payload.
+QByteArray AfterCount(const QByteArray& data, int extra, const QString& what)
+{
+    if (data.size() < 4)
+        throw EReadError(QStringLiteral("%1 is not valid").arg(what));
+    quint32 count = qFromLittleEndian<quint32>(data.constData());
+    qint64 size = qint64(count) - extra;
+    if (size < 0 || size > data.size() - 4)
+        throw EReadError(QStringLiteral("%1 is not valid").arg(what));
+    return data.mid(4, int(size));
+}
+
+QByteArray ReadFile(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+    return f.readAll();
+}
+
+constexpr quint32 kEmfSignature = 0x464D4520;  // " EMF"
+constexpr quint32 kPlaceableKey = 0x9AC6CDD7;
+
+} // namespace
+
+// ---- TGraphic
+
+TGraphic::~TGraphic() = default;
+
+void TGraphic::LoadFromFile(const QString& fileName)
+{
+    LoadData(WithCount(ReadFile(fileName), 0));
+}
+
+// ---- TBitmap
+
+const TClassInfo& TBitmap::StaticClassInfo()
+{
+    static const TPropInfo data = props::StoredIf(props::Binary<TBitmap>("Data", &TBitmap::Data, &TBitmap::SetData),
+                                                  &TGraphic::IsDataStored);
+    static const TClassInfo info{"TBitmap", nullptr, {}, {}, {&data}};
+    return info;
+}
+
+TBitmap::TBitmap() : FImage(std::make_unique<QImage>()) {}
+TBitmap::~TBitmap() = default;
+
+void TBitmap::SetImage(const QImage& image)
+{
+    *FImage = image;
+    Changed();
+}
+
+void TBitmap::SetSize(int width, int height)
+{
+    QImage img(std::max(0, width), std::max(0, height), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    SetImage(img);
+}
+
+bool TBitmap::Empty() const { return FImage->isNull() || FImage->width() == 0 || FImage->height() == 0; }
+int TBitmap::Width() const { return FImage->width(); }
+int TBitmap::Height() const { return FImage->height(); }
+
+void TBitmap::Draw(TCanvas* canvas, const TRect& rect) const
+{
+    if (Empty())
+        return;
+    if (!FTransparent) {
+        canvas->StretchDraw(rect, *FImage);
+        return;
+    }
+    QImage scaled = FImage->scaled(std::max(1, rect.Width()), std::max(1, rect.Height()));
+    canvas->DrawTransparent(rect.Left, rect.Top, scaled, TransparentColor());
+}
+
+QByteArray TBitmap::SaveData() const
+{
+    if (Empty())
+        return {};
+    QByteArray bmp;
+    QBuffer buf(&bmp);
+    buf.open(QIODevice::WriteOnly);
+    FImage->save(&buf, "BMP");
+    return WithCount(bmp, 0);
+}
+
+void TBitmap::LoadData(const QByteArray& data)
+{
+    if (data.isEmpty()) {
+        SetImage(QImage());
+        return;
+    }
+    QByteArray bmp = AfterCount(data, 0, QStringLiteral("Bitmap image"));
+    QImage img;
+    if (!img.loadFromData(bmp, "BMP"))
+        throw EReadError(QStringLiteral("Bitmap image is not valid"));
+    SetImage(img);
+}
+
+void TBitmap::LoadFromFile(const QString& fileName)
+{
+    QByteArray bytes = ReadFile(fileName);
+    QImage img;
+    if (!img.loadFromData(bytes))
+        throw EReadError(QStringLiteral("Bitmap image is not valid"));
+    SetImage(img);
+}
+
+void TBitmap::SetTransparent(bool value)
+{
+    if (value != FTransparent) {
+        FTransparent = value;
+        Changed();
+    }
+}
+
+TColor TBitmap::TransparentColor() const
+{
+    if (FTransparentMode == tmFixed && FTransparentColor != clDefault)
+        return FTransparentColor;
+    if (Empty())
+        return clDefault;
+    return FromQColor(QColor(FImage->pixel(0, FImage->height() - 1)));
+}
+
+void TBitmap::SetTransparentColor(TColor value)
+{
+    FTransparentColor = value;
+    FTransparentMode = value == clDefault ? tmAuto : tmFixed;
+    Changed();
+}
+
+void TBitmap::SetTransparentMode(TTransparentMode value)
+{
+    if (value == FTransparentMode)
+        return;
+    FTransparentMode = value;
+    if (value == tmAuto)
+        FTransparentColor = clDefault;
+    Changed();
+}
+
+void TBitmap::AssignTransparency(const TBitmap& source)
+{
+    FTransparent = source.FTransparent;
+    FTransparentColor = source.FTransparentColor;
+    FTransparentMode = source.FTransparentMode;
+}
+
+void TBitmap::Assign(const TPersistent& source)
+{
+    const auto* b = dynamic_cast<const TBitmap*>(&source);
+    if (!b)
+        return TGraphic::Assign(source);
+    *FImage = *b->FImage;
+    AssignTransparency(*b);
+    Changed();
+}
+
+// ---- TMetafile
+
+const TClassInfo& TMetafile::StaticClassInfo()
+{
+    static const TPropInfo data = props::StoredIf(props::Binary<TMetafile>("Data", &TMetafile::Data, &TMetafile::SetData),
+                                                  &TGraphic::IsDataStored);
+    static const TClassInfo info{"TMetafile", nullptr, {}, {}, {&data}};
+    return info;
+}
+
+void TMetafile::SetBytes(const QByteArray& bytes)
+{
+    if (bytes.size() >= 88 && qFromLittleEndian<quint32>(bytes.constData()) == 1
+        && qFromLittleEndian<quint32>(bytes.constData() + 40) == kEmfSignature) {
+        // The frame rectangle, in hundredths of a millimetre, gives the size
+        // at the screen's 96 pixels per inch.
+        const char* frame = bytes.constData() + 24;
+        qint32 l = qFromLittleEndian<qint32>(frame), t = qFromLittleEndian<qint32>(frame + 4);
+        qint32 r = qFromLittleEndian<qint32>(frame + 8), b = qFromLittleEndian<qint32>(frame + 12);
+        FEnhanced = true;
+        FWidth = qm::Round((double(r) - l) * 96.0 / 2540.0);
+        FHeight = qm::Round((double(b) - t) * 96.0 / 2540.0);
+    } else if (bytes.size() >= 22 && qFromLittleEndian<quint32>(bytes.constData()) == kPlaceableKey) {
+        const char* box = bytes.constData() + 6;
+        qint16 l = qFromLittleEndian<qint16>(box), t = qFromLittleEndian<qint16>(box + 2);
+        qint16 r = qFromLittleEndian<qint16>(box + 4), b = qFromLittleEndian<qint16>(box + 6);
+        quint16 inch = qFromLittleEndian<quint16>(bytes.constData() + 14);
+        if (inch == 0)
+            inch = 1440;
+        FEnhanced = false;
+        FWidth = qm::Round((double(r) - l) * 96.0 / inch);
+        FHeight = qm::Round((double(b) - t) * 96.0 / inch);
+    } else {
+        throw EReadError(QStringLiteral("Metafile is not valid"));
+    }
+    FBytes = bytes;
+    Changed();
+}
+
+void TMetafile::Clear()
+{
+    FBytes.clear();
+    FWidth = FHeight = 0;
+    Changed();
+}
+
+void TMetafile::Draw(TCanvas*, const TRect&) const
+{
+    // No library at hand draws these formats; the metafile is kept for saving.
+}
+
+QByteArray TMetafile::SaveData() const
+{
+    if (Empty())
+        return {};
+    return WithCount(FBytes, 4);
+}
+
+void TMetafile::LoadData(const QByteArray& data)
+{
+    if (data.isEmpty()) {
+        Clear();
+        return;
+    }
+    SetBytes(AfterCount(data, 4, QStringLiteral("Metafile")));
+}
+
+void TMetafile::Assign(const TPersistent& source)
+{
+    const auto* m = dynamic_cast<const TMetafile*>(&source);
+    if (!m)
+        return TGraphic::Assign(source);
+    FBytes = m->FBytes;
+    FEnhanced = m->FEnhanced;
+    FWidth = m->FWidth;
+    FHeight = m->FHeight;
+    Changed();
+}
+
+// ---- TRasterImage
+
+const TClassInfo& TRasterImage::StaticClassInfo()
+{
+    static const TClassInfo info{"TRasterImage", nullptr, {}, {}, {}};
+    return info;
+}
+
+TRasterImage::TRasterImage(const QByteArray& format)
+    : FFormat(format.toLower()), FImage(std::make_unique<QImage>())
+{
+}
+
+TRasterImage::~TRasterImage() = default;
+
+bool TRasterImage::Empty() const { return FImage->isNull(); }
+int TRasterImage::Width() const { return FImage->width(); }
+int TRasterImage::Height() const { return FImage->height(); }
+
+void TRasterImage::Draw(TCanvas* canvas, const TRect& rect) const
+{
+    canvas->StretchDraw(rect, *FImage);
+}
+
+QByteArray TRasterImage::SaveData() const
+{
+    return Empty() ? QByteArray() : WithCount(FBytes, 0);
+}
+
+void TRasterImage::LoadData(const QByteArray& data)
+{
+    QByteArray bytes = AfterCount(data, 0, QStringLiteral("Image"));
+    QImage img;
+    if (!img.loadFromData(bytes))
+        throw EReadError(QStringLiteral("Image is not valid"));
+    FBytes = bytes;
+    *FImage = img;
+    Changed();
+}
+
+void TRasterImage::Assign(const TPersistent& source)
+{
+    const auto* r = dynamic_cast<const TRasterImage*>(&source);
+    if (!r)
+        return TGraphic::Assign(source);
+    FFormat = r->FFormat;
+    FBytes = r->FBytes;
+    *FImage = *r->FImage;
+    Changed();
+}
+
+QString TRasterImage::StreamClassName() const
+{
+    if (FFormat == "jpeg" || FFormat == "jpg")
+        return QStringLiteral("TJPEGImage");
+    if (FFormat == "png")
+        return QStringLiteral("TPngImage");
+    return QStringLiteral("T") + QString::fromLatin1(FFormat).toUpper() + QStringLiteral("Image");
+}
+
+// ---- TPicture
+
+namespace {
+
+std::unique_ptr<TGraphic> GraphicForClass(const QString& name)
+{
+    if (name.compare(QLatin1String("TBitmap"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<TBitmap>();
+    if (name.compare(QLatin1String("TMetafile"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<TMetafile>();
+    if (name.compare(QLatin1String("TJPEGImage"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<TRasterImage>("jpeg");
+    if (name.compare(QLatin1String("TPngImage"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<TRasterImage>("png");
+    if (name.startsWith('T') && name.endsWith(QLatin1String("Image"), Qt::CaseInsensitive) && name.size() > 6)
+        return std::make_unique<TRasterImage>(name.mid(1, name.size() - 6).toLower().toLatin1());
+    return nullptr;
+}
+
+QString ClassNameOf(const TGraphic& g)
+{
+    if (auto* r = dynamic_cast<const TRasterImage*>(&g))
+        return r->StreamClassName();
+    return g.ClassName();
+}
+
+std::unique_ptr<TGraphic> CopyOf(const TGraphic& g)
+{
+    std::unique_ptr<TGraphic> copy = GraphicForClass(ClassNameOf(g));
+    copy->Assign(g);
+    return copy;
+}
+
+} // namespace
+
+const TClassInfo& TPicture::StaticClassInfo()
+{
+    static const TPropInfo data = props::StoredIf(props::Binary<TPicture>("Data", &TPicture::Data, &TPicture::SetData),
+                                                  &TPicture::IsDataStored);
+    static const TClassInfo info{"TPicture", nullptr, {}, {}, {&data}};
+    return info;
+}
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+void TPicture::Take(std::unique_ptr<TGraphic> graphic)
+{
+    FGraphic = std::move(graphic);
+    if (FGraphic)
+        FGraphic->OnChange = [this](TObject*) { Changed(); };
+    Changed();
+}
+
+void TPicture::SetGraphic(const TGraphic* graphic)
+{
+    Take(graphic ? CopyOf(*graphic) : nullptr);
+}
+
+TBitmap* TPicture::Bitmap() const
+{
+    return dynamic_cast<TBitmap*>(FGraphic.get());
+}
+
+void TPicture::LoadFromFile(const QString& fileName)
+{
+    QString ext = QFileInfo(fileName).suffix().toLower();
+    std::unique_ptr<TGraphic> g;
+    if (ext == "bmp") {
+        g = std::make_unique<TBitmap>();
+        g->LoadFromFile(fileName);
+    } else if (ext == "emf" || ext == "wmf") {
+        g = std::make_unique<TMetafile>();
+        g->LoadFromFile(fileName);
+    } else {
+        QByteArray bytes = ReadFile(fileName);
+        QBuffer buf(&bytes);
+        QByteArray format = QImageReader::imageFormat(&buf);
+        if (format.isEmpty())
+            throw EReadError(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
+        g = std::make_unique<TRasterImage>(format);
+        g->LoadData(WithCount(bytes, 0));
+    }
+    Take(std::move(g));
+}
+
+void TPicture::Assign(const TPersistent& source)
+{
+    if (const auto* p = dynamic_cast<const TPicture*>(&source)) {
+        SetGraphic(p->Graphic());
+        return;
+    }
+    if (const auto* g = dynamic_cast<const TGraphic*>(&source)) {
+        SetGraphic(g);
+        return;
+    }
+    TGraphicsObject::Assign(source);
+}
+
+QByteArray TPicture::Data() const
+{
+    if (!FGraphic)
+        return {};
+    QByteArray name = ClassNameOf(*FGraphic).toLatin1().left(63);
+    QByteArray out;
+    out.append(char(name.size()));
+    out.append(name);
+    out.append(FGraphic->SaveData());
+    return out;
+}
+
+void TPicture::SetData(const QByteArray& data)
+{
+    if (data.isEmpty()) {
+        Take(nullptr);
+        return;
+    }
+    int len = quint8(data[0]);
+    if (data.size() < 1 + len)
+        throw EReadError(QStringLiteral("Picture data is not valid"));
+    QString name = QString::fromLatin1(data.mid(1, len));
+    std::unique_ptr<TGraphic> g = GraphicForClass(name);
+    if (!g)
+        throw EReadError(QStringLiteral("Class %1 not found").arg(name));
+    g->LoadData(data.mid(1 + len));
+    Take(std::move(g));
+}

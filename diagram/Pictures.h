@@ -1,0 +1,162 @@
+#pragma once
+// Pictures that blocks and the background carry: a bitmap, a metafile, and a
+// picture holding any graphic kind. Each streams itself as one binary Data
+// property; the canvas layer draws them.
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+#include "diagram/Graphics.h"
+#include "diagram/Types.h"
+
+class QImage;
+class TCanvas;
+
+class TGraphic : public TGraphicsObject {
+public:
+    ~TGraphic() override;
+    virtual bool Empty() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // Drawn stretched into a canvas rectangle (Right and Bottom outside).
+    virtual void Draw(TCanvas* canvas, const TRect& rect) const = 0;
+    // The streamed form of the graphic (what a picture's Data carries after
+    // the class name). Reading a broken form fails with EReadError.
+    virtual QByteArray SaveData() const = 0;
+    virtual void LoadData(const QByteArray& data) = 0;
+    // Reads a picture file; fails with EFileError or EReadError.
+    virtual void LoadFromFile(const QString& fileName);
+    virtual bool Transparent() const { return false; }
+    virtual void SetTransparent(bool) {}
+
+    bool IsDataStored() const { return !Empty(); }
+    using TGraphicsObject::Changed;
+};
+
+enum TTransparentMode { tmAuto, tmFixed };
+
+class TBitmap : public TGraphic {
+    QM_CLASS_INFO
+public:
+    TBitmap();
+    ~TBitmap() override;
+
+    const QImage& Image() const { return *FImage; }
+    void SetImage(const QImage& image);
+    // A new blank bitmap (white) of the given size.
+    void SetSize(int width, int height);
+
+    bool Empty() const override;
+    int Width() const override;
+    int Height() const override;
+    void Draw(TCanvas* canvas, const TRect& rect) const override;
+    // A 4-byte little-endian count followed by a BMP file of that many bytes.
+    QByteArray SaveData() const override;
+    void LoadData(const QByteArray& data) override;
+    void LoadFromFile(const QString& fileName) override;
+
+    bool Transparent() const override { return FTransparent; }
+    void SetTransparent(bool value) override;
+    // The colour left out when transparent: the bottom-left pixel unless fixed.
+    TColor TransparentColor() const;
+    void SetTransparentColor(TColor value);
+    TTransparentMode TransparentMode() const { return FTransparentMode; }
+    void SetTransparentMode(TTransparentMode value);
+
+    // Copies the image and the transparency settings.
+    void Assign(const TPersistent& source) override;
+    // Copies the transparency settings only.
+    void AssignTransparency(const TBitmap& source);
+
+    QByteArray Data() const { return SaveData(); }
+    void SetData(const QByteArray& data) { LoadData(data); }
+
+private:
+    std::unique_ptr<QImage> FImage;
+    bool FTransparent = false;
+    TColor FTransparentColor = clDefault;
+    TTransparentMode FTransparentMode = tmAuto;
+};
+
+// An enhanced (or placeable Windows) metafile, kept byte for byte so that a
+// later save writes it back unchanged. Qt has no reader for these formats, so
+// it is measured from its header but not drawn.
+class TMetafile : public TGraphic {
+    QM_CLASS_INFO
+public:
+    bool Empty() const override { return FBytes.isEmpty(); }
+    int Width() const override { return FWidth; }
+    int Height() const override { return FHeight; }
+    bool Enhanced() const { return FEnhanced; }
+    const QByteArray& Bytes() const { return FBytes; }
+    // Takes the bytes of a metafile; fails with EReadError when they are none.
+    void SetBytes(const QByteArray& bytes);
+    void Clear();
+    void Draw(TCanvas* canvas, const TRect& rect) const override;
+    // A 4-byte little-endian count of the bytes from the count itself to the
+    // end, followed by the metafile.
+    QByteArray SaveData() const override;
+    void LoadData(const QByteArray& data) override;
+    void Assign(const TPersistent& source) override;
+
+    QByteArray Data() const { return SaveData(); }
+    void SetData(const QByteArray& data) { LoadData(data); }
+
+private:
+    QByteArray FBytes;
+    bool FEnhanced = true;
+    int FWidth = 0;
+    int FHeight = 0;
+};
+
+// PNG and JPEG images (and whatever else Qt's readers know), kept as read.
+class TRasterImage : public TGraphic {
+    QM_CLASS_INFO
+public:
+    // The format name Qt uses ("png", "jpeg", ...).
+    explicit TRasterImage(const QByteArray& format = "png");
+    ~TRasterImage() override;
+    const QByteArray& Format() const { return FFormat; }
+    const QImage& Image() const { return *FImage; }
+    bool Empty() const override;
+    int Width() const override;
+    int Height() const override;
+    void Draw(TCanvas* canvas, const TRect& rect) const override;
+    QByteArray SaveData() const override;
+    void LoadData(const QByteArray& data) override;
+    void Assign(const TPersistent& source) override;
+    // The class name a picture stream writes for this kind of image.
+    QString StreamClassName() const;
+
+private:
+    QByteArray FFormat;
+    QByteArray FBytes;
+    std::unique_ptr<QImage> FImage;
+};
+
+class TPicture : public TGraphicsObject {
+    QM_CLASS_INFO
+public:
+    TPicture();
+    ~TPicture() override;
+
+    TGraphic* Graphic() const { return FGraphic.get(); }
+    // Takes a copy of the graphic; none empties the picture.
+    void SetGraphic(const TGraphic* graphic);
+    TBitmap* Bitmap() const;
+    int Width() const { return FGraphic ? FGraphic->Width() : 0; }
+    int Height() const { return FGraphic ? FGraphic->Height() : 0; }
+    // Reads a picture file, its kind chosen by extension (.bmp, .emf, .wmf)
+    // or by content; fails with EFileError or EReadError.
+    void LoadFromFile(const QString& fileName);
+    void Assign(const TPersistent& source) override;
+
+    // One length byte and the class name of the graphic, then its data.
+    QByteArray Data() const;
+    void SetData(const QByteArray& data);
+    bool IsDataStored() const { return FGraphic != nullptr; }
+
+private:
+    void Take(std::unique_ptr<TGraphic> graphic);
+    std::unique_ptr<TGraphic> FGraphic;
+};
