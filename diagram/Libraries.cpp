@@ -1,6 +1,7 @@
 #include "diagram/Registry.h"
 
 #include "blocks/DiagramBlock.h"
+#include "blocks/Flowchart.h"
 #include "lines/DiagramLine.h"
 
 namespace {
@@ -22,4 +23,6 @@ void RegisterDiagramLibraries()
     done = true;
     // The order is the order of the toolbar buttons and of the category tabs.
     RegisterEngineControls();
+    // The miscellaneous blocks and the electric symbols go here, before the flowchart.
+    RegisterFlowchartBlocks();
 }
