@@ -458,18 +458,14 @@ void TCustomDiagramBlock::SetBitmapTransparent(bool value)
 
 QStringList TCustomDiagramBlock::Strings() const
 {
-    if (!HasTextCells())
-        return {};
-    QString text = TextCells()->Items(0)->Text();
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (text.isEmpty())
-        return {};
-    return text.split('\n');
+    // Read as a string list reads text: a break at the very end (the editor
+    // ends every line with one) adds no empty line.
+    return HasTextCells() ? SplitTextLines(TextCells()->Items(0)->Text()) : QStringList{};
 }
 
 void TCustomDiagramBlock::SetStrings(const QStringList& value)
 {
-    FirstTextCell()->SetText(value.join(QLatin1String("\r\n")));
+    FirstTextCell()->SetText(JoinTextLines(value));
     Changed();
 }
 

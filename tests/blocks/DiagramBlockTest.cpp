@@ -223,8 +223,11 @@ TEST_F(BlockFixture, StringsAlignmentAndWrapAreViewsOfTheFirstCell)
     EXPECT_TRUE(b->Strings().isEmpty());
     b->SetStrings({"one", "two"});
     ASSERT_EQ(b->TextCells()->Count(), 1);
-    EXPECT_EQ(b->TextCells()->Items(0)->Text(), QStringLiteral("one\r\ntwo"));
+    EXPECT_EQ(b->TextCells()->Items(0)->Text(), QStringLiteral("one\r\ntwo\r\n"));
     EXPECT_EQ(b->Strings(), QStringList({"one", "two"}));
+    // Text from the editor ends with a break: no empty line after it.
+    b->TextCells()->Items(0)->SetText("abc\r\n");
+    EXPECT_EQ(b->Strings(), QStringList({"abc"}));
     b->SetAlignment(taLeftJustify);
     b->SetVertAlign(vaBottom);
     b->SetWordWrap(false);

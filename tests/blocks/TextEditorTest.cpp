@@ -1,5 +1,6 @@
 // The in-place text editor, driven by keys as a person would.
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -7,6 +8,7 @@
 #include "blocks/DiagramMemo.h"
 #include "blocks/DiagramBlock.h"
 #include "blocks/TextCell.h"
+#include "diagram/Canvas.h"
 #include "diagram/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
@@ -153,4 +155,40 @@ TEST_F(TextEditor, EditorSitsOverTheCellAndFollowsTheZoom)
     EXPECT_EQ(g.top(), z.Top);
     // The text margins widen it by a few units, scaled too.
     EXPECT_NEAR(g.width(), z.Width(), 12);
+}
+
+TEST_F(TextEditor, TwoTypedLinesAreDrawnOnceApplied)
+{
+    TTextCell* cell = block->FirstTextCell();
+    cell->SetVertAlign(vaTop);
+    const TRect c = diagram->DiagramToClient(cell->CellDiagramRect());
+    int lineHeight = 0;
+    {
+        QImage scratch(10, 10, QImage::Format_RGB32);
+        TCanvas canvas(&scratch);
+        canvas.Font()->Assign(*cell->Font());
+        lineHeight = canvas.TextHeight();
+    }
+    ASSERT_GT(lineHeight, 5);
+    // Dark pixels in a band of rows, away from the block's outline.
+    auto inkRows = [&](int top, int bottom) {
+        window->RenderFrame();
+        const QImage& frame = window->Frame();
+        int n = 0;
+        for (int y = std::max(top, c.Top + 2); y < bottom && y < frame.height(); ++y)
+            for (int x = c.Left + 2; x < c.Right - 2 && x < frame.width(); ++x)
+                n += qGray(frame.pixel(x, y)) < 128;
+        return n;
+    };
+    EXPECT_EQ(inkRows(c.Top, c.Top + 2 * lineHeight), 0);
+
+    diagram->EditControlText(block);
+    QTest::keyClicks(Editor(), "first");
+    QTest::keyClick(Editor(), Qt::Key_Return);
+    QTest::keyClicks(Editor(), "second");
+    QTest::keyClick(Editor(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_FALSE(diagram->IsEditingText());
+    EXPECT_EQ(cell->Text(), QString("first\r\nsecond\r\n"));
+    EXPECT_GT(inkRows(c.Top, c.Top + lineHeight), 10);
+    EXPECT_GT(inkRows(c.Top + lineHeight, c.Top + 2 * lineHeight), 10);
 }
