@@ -445,8 +445,10 @@ void TCanvas::ApplyClip()
         p.setClipRegion(r, Qt::ReplaceClip);
     } else if (FState->HasBaseClip) {
         p.setClipRegion(FState->BaseClip, Qt::ReplaceClip);
-    } else {
-        p.setClipping(false);
+    } else if (p.hasClipping()) {
+        // Disabling the clip and selecting a new one later does not always
+        // take on the raster engine; an unlimited rectangle does.
+        p.setClipRegion(QRegion(QRect(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25)), Qt::ReplaceClip);
     }
     ApplyTransform();
 }

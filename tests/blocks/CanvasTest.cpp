@@ -562,3 +562,26 @@ TEST(Canvas, WrapsAnActivePainterAndGivesItBack)
     painter.end();
     EXPECT_EQ(InkBox(img), (TRect{0, 0, 10, 20}));
 }
+
+// A block paints several clipped passes one after another on one canvas.
+TEST(Canvas, AClipSelectedAfterAnotherWasRemovedStillClips)
+{
+    QImage img = WhiteImage(60, 60);
+    {
+        TCanvas canvas(&img);
+        canvas.Pen()->SetStyle(psClear);
+        canvas.Brush()->SetColor(clBlue);
+        canvas.SelectClipRect({0, 0, 30, 30});
+        for (int i = 0; i < 30; ++i)
+            canvas.Rectangle(0, i, 31, i + 2);
+        canvas.RemoveClip();
+        canvas.Pen()->SetStyle(psSolid);
+        canvas.Rectangle(0, 0, 31, 31);
+        canvas.SelectClipEllipse({30, 30, 60, 60});
+        canvas.Brush()->SetColor(clRed);
+        canvas.FillRect({30, 30, 60, 60});
+    }
+    EXPECT_EQ(At(img, 45, 45), clRed);
+    EXPECT_EQ(At(img, 31, 31), clWhite);
+    EXPECT_EQ(At(img, 58, 58), clWhite);
+}
