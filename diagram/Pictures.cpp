@@ -6,6 +6,14 @@
 #include <QImage>
 #include <QImageReader>
 #include <QtEndian>
+#include <cstdlib>
+
+#ifdef QUILLMAP_HAVE_EMF2SVG
+#include <QSvgRenderer>
+extern "C" {
+#include <emf2svg.h>
+}
+#endif
 
 #include "diagram/Canvas.h"
 #include "diagram/Errors.h"
@@ -217,19 +225,47 @@ void TMetafile::SetBytes(const QByteArray& bytes)
         throw EReadError(QStringLiteral("Metafile is not valid"));
     }
     FBytes = bytes;
+    FSvg.clear();
     Changed();
 }
 
 void TMetafile::Clear()
 {
     FBytes.clear();
+    FSvg.clear();
     FWidth = FHeight = 0;
     Changed();
 }
 
-void TMetafile::Draw(TCanvas*, const TRect&) const
+void TMetafile::Draw(TCanvas* canvas, const TRect& rect) const
 {
-    // No library at hand draws these formats; the metafile is kept for saving.
+#ifdef QUILLMAP_HAVE_EMF2SVG
+    if (!FEnhanced || FBytes.isEmpty())
+        return;
+    if (FSvg.isEmpty()) {
+        generatorOptions options{};
+        char ns[] = "svg";
+        options.nameSpace = ns;
+        options.svgDelimiter = true;
+        options.imgWidth = FWidth;
+        options.imgHeight = FHeight;
+        char* out = nullptr;
+        size_t outLength = 0;
+        QByteArray copy = FBytes;
+        if (emf2svg(copy.data(), size_t(copy.size()), &out, &outLength, &options) && out)
+            FSvg = QByteArray(out, qsizetype(outLength));
+        free(out);
+        if (FSvg.isEmpty())
+            FSvg = "-";  // not convertible: drawn as nothing from now on
+    }
+    QSvgRenderer renderer(FSvg);
+    if (renderer.isValid())
+        renderer.render(canvas->Painter(), QRectF(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top));
+#else
+    // Without a converter the metafile is kept for saving but not drawn.
+    (void)canvas;
+    (void)rect;
+#endif
 }
 
 QByteArray TMetafile::SaveData() const
@@ -254,6 +290,7 @@ void TMetafile::Assign(const TPersistent& source)
     if (!m)
         return TGraphic::Assign(source);
     FBytes = m->FBytes;
+    FSvg = m->FSvg;
     FEnhanced = m->FEnhanced;
     FWidth = m->FWidth;
     FHeight = m->FHeight;

@@ -79,8 +79,9 @@ private:
 };
 
 // An enhanced (or placeable Windows) metafile, kept byte for byte so that a
-// later save writes it back unchanged. Qt has no reader for these formats, so
-// it is measured from its header but not drawn.
+// later save writes it back unchanged. Qt has no reader for these formats:
+// enhanced ones are drawn through libemf2svg where it is installed, placeable
+// Windows ones are measured from their header but not drawn.
 class TMetafile : public TGraphic {
     QM_CLASS_INFO
 public:
@@ -104,6 +105,7 @@ public:
 
 private:
     QByteArray FBytes;
+    mutable QByteArray FSvg;  // the drawing converted once, on first use
     bool FEnhanced = true;
     int FWidth = 0;
     int FHeight = 0;

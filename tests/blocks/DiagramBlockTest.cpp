@@ -729,3 +729,43 @@ TEST_F(BlockFixture, HandlesAreDrawnByStyleAndRestriction)
     EXPECT_EQ(At(img, 10, 10), clGray);
     EXPECT_EQ(At(img, 44, 30), clWhite);
 }
+
+namespace {
+// An enhanced metafile that fills a red rectangle over its whole 100 x 50 frame.
+QByteArray RedRectangleEmf()
+{
+    QByteArray emf;
+    auto rec = [&](std::initializer_list<qint32> words) {
+        for (qint32 w : words) {
+            char b[4];
+            qToLittleEndian<qint32>(w, b);
+            emf.append(b, 4);
+        }
+    };
+    // Header: bounds, frame (0.01 mm), signature, version, size and record
+    // count (patched below), handles, description, palette, device size.
+    rec({1, 88, 0, 0, 99, 49, 0, 0, 2646, 1323, 0x464D4520, 0x10000, 0, 5, 2, 0, 0, 0, 1024, 768, 271, 203});
+    rec({39, 24, 1, 0, 0x0000FF, 0});  // create a solid red brush as object 1
+    rec({37, 12, 1});                  // select it
+    rec({43, 24, 0, 0, 100, 50});      // rectangle
+    rec({14, 20, 0, 16, 20});          // end of file
+    qToLittleEndian<qint32>(emf.size(), emf.data() + 48);
+    return emf;
+}
+} // namespace
+
+TEST_F(BlockFixture, EnhancedMetafileDrawsWhereAConverterIsInstalled)
+{
+    TDiagramBlock* b = AddBlock(0, 0, 40, 20);
+    b->SetTransparent(true);
+    b->Pen()->SetStyle(psClear);
+    b->Metafile()->SetBytes(RedRectangleEmf());
+    EXPECT_EQ(b->Metafile()->Width(), 100);
+    QImage img = Paint(b, 60, 40);
+#ifdef QUILLMAP_HAVE_EMF2SVG
+    EXPECT_EQ(At(img, 20, 10), clRed);
+    EXPECT_EQ(At(img, 45, 10), clWhite);
+#else
+    EXPECT_EQ(At(img, 20, 10), clWhite);
+#endif
+}
