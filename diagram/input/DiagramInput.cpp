@@ -535,10 +535,16 @@ void TatDiagram::MouseMove(TShiftState shift, int x, int y)
     if (o != FHovered) {
         TDiagramControl* previous = FHovered;
         FHovered = o;
-        if (auto* block = dynamic_cast<TCustomDiagramBlock*>(o); block && OnBlockMouseEnter)
-            OnBlockMouseEnter(this, block);
-        if (auto* block = dynamic_cast<TCustomDiagramBlock*>(previous); block && OnBlockMouseLeave)
-            OnBlockMouseLeave(this, block);
+        if (auto* block = dynamic_cast<TCustomDiagramBlock*>(o)) {
+            block->BlockMouseEnter();
+            if (OnBlockMouseEnter)
+                OnBlockMouseEnter(this, block);
+        }
+        if (auto* block = dynamic_cast<TCustomDiagramBlock*>(previous)) {
+            block->BlockMouseLeave();
+            if (OnBlockMouseLeave)
+                OnBlockMouseLeave(this, block);
+        }
     }
     TCursor cursor = crDefault;
     if (o) {
