@@ -247,8 +247,9 @@ TEST_F(BlockHandles, RotationDragCommitsTheSnappedAngle)
     block->ResizeDrag(info);
     EXPECT_DOUBLE_EQ(block->Angle(), 90);
     EXPECT_EQ(block->BlockRect(), (TRect{0, 0, 100, 100}));
-    // Straight above the centre is -90, which the block stores as 270.
-    info.Delta = {-40, -40};
+    // The handle now sits below the centre at (50, 90). Straight above the
+    // centre is -90, which the block stores as 270.
+    info.Delta = {0, -80};
     block->ResizeDrag(info);
     EXPECT_DOUBLE_EQ(block->Angle(), 270);
 }
