@@ -47,6 +47,31 @@ bool ButtonOf(Qt::MouseButton button, TMouseButton& out)
     }
 }
 
+// The shapes of the window system's cursors the diagram names.
+Qt::CursorShape CursorShapeOf(TCursor cursor)
+{
+    switch (cursor) {
+    case crNone: return Qt::BlankCursor;
+    case crCross: return Qt::CrossCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crSizeNESW: return Qt::SizeBDiagCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeNWSE: return Qt::SizeFDiagCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crUpArrow: return Qt::UpArrowCursor;
+    case crHourGlass: case crSQLWait: return Qt::WaitCursor;
+    case crDrag: case crMultiDrag: return Qt::DragCopyCursor;
+    case crNoDrop: case crNo: return Qt::ForbiddenCursor;
+    case crHSplit: return Qt::SplitHCursor;
+    case crVSplit: return Qt::SplitVCursor;
+    case crAppStart: return Qt::BusyCursor;
+    case crHelp: return Qt::WhatsThisCursor;
+    case crHandPoint: return Qt::PointingHandCursor;
+    case crSizeAll: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
 } // namespace
 
 TDiagramWindow::TDiagramWindow(TatDiagram* diagram, QWidget* parent)
@@ -255,6 +280,7 @@ bool TDiagramWindow::viewportEvent(QEvent* event)
     }
     case QEvent::Leave:
         Guarded([&] { FDiagram->MouseLeave(); });
+        ApplyCursor();
         break;
     default:
         break;
@@ -339,12 +365,21 @@ void TDiagramWindow::mousePressEvent(QMouseEvent* event)
             FDiagram->CloseEditor(true);
     });
     Guarded([&] { FDiagram->MouseDown(button, ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y()); });
+    ApplyCursor();
+}
+
+void TDiagramWindow::ApplyCursor()
+{
+    const Qt::CursorShape shape = CursorShapeOf(FDiagram->ScreenCursor());
+    if (viewport()->cursor().shape() != shape)
+        viewport()->setCursor(shape);
 }
 
 void TDiagramWindow::mouseMoveEvent(QMouseEvent* event)
 {
     QPoint p = event->position().toPoint();
     Guarded([&] { FDiagram->MouseMove(ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y()); });
+    ApplyCursor();
 }
 
 void TDiagramWindow::mouseReleaseEvent(QMouseEvent* event)
@@ -354,6 +389,7 @@ void TDiagramWindow::mouseReleaseEvent(QMouseEvent* event)
         return;
     QPoint p = event->position().toPoint();
     Guarded([&] { FDiagram->MouseUp(button, ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y()); });
+    ApplyCursor();
 }
 
 void TDiagramWindow::mouseDoubleClickEvent(QMouseEvent* event)

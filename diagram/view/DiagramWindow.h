@@ -70,6 +70,8 @@ private:
     void ReportError(const QString& message);
     void BarAction(TScrollBarKind kind, int action);
     void UpdateClientArea();
+    // Shows the cursor the diagram chose for the last mouse event.
+    void ApplyCursor();
 
     TatDiagram* FDiagram;
     QImage FFrame;

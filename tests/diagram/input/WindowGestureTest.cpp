@@ -172,6 +172,18 @@ TEST_F(WindowGestures, ZoomScalesTheGestures)
     EXPECT_EQ(a->BlockRect(), (TRect{35, 35, 157, 107}));
 }
 
+TEST_F(WindowGestures, TheWindowShowsTheCursorOfWhatIsUnderTheMouse)
+{
+    TDiagramBlock* a = AddBlock(50, 50, 100, 60);
+    a->SetSelected(true);
+    MouseMove(QPoint(150, 110));
+    EXPECT_EQ(View()->cursor().shape(), Qt::SizeFDiagCursor);
+    MouseMove(QPoint(100, 50));
+    EXPECT_EQ(View()->cursor().shape(), Qt::SizeVerCursor);
+    MouseMove(QPoint(300, 300));
+    EXPECT_EQ(View()->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(WindowGestures, PressesOnARulerAreIgnored)
 {
     diagram->TopRuler()->SetVisible(true);
