@@ -310,6 +310,9 @@ public:
     // are skipped; with onlyCollapsable only points showing a collapse box count.
     TLinkPoint* FindLinkPointAt(TPoint p, const TDiagramControl* exclude = nullptr, bool onlyCollapsable = false,
                                 bool skipSelected = false) const;
+    // Draws one link point at its client position: the OnDrawLinkPoint
+    // handler's drawing, a collapse box, or a small cross.
+    void DrawLinkPoint(TCanvas* canvas, TLinkPoint* linkPoint, TPoint clientPoint);
 
     // ---- seams filled by the view, the stream and undo
     void UpdateExtent();

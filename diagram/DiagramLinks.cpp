@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "blocks/CustomDiagramBlock.h"
+#include "diagram/Canvas.h"
+#include "diagram/Graphics.h"
 #include "lines/CustomDiagramLine.h"
 #include "lines/LinkPoint.h"
 
@@ -51,6 +53,9 @@ bool TatDiagram::AcceptAnchor(TLinkPoint* linkPoint, TLinkPoint* anchor)
 TLinkPoint* TatDiagram::FindLinkPointAt(TPoint p, const TDiagramControl* exclude, bool onlyCollapsable,
                                         bool skipSelected) const
 {
+    // Nothing is picked through a ruler.
+    if (RulerAt(DiagramToClient(p)))
+        return nullptr;
     // The tolerance is in diagram units, whatever the zoom.
     constexpr int tolerance = 5;
     auto pointOf = [&](const TDiagramControl* c) -> TLinkPoint* {
@@ -76,11 +81,61 @@ TLinkPoint* TatDiagram::FindLinkPointAt(TPoint p, const TDiagramControl* exclude
     return nullptr;
 }
 
-// Link points and collapse boxes are drawn by the link-point painting.
-void TatDiagram::DrawLinkPoints(TCanvas*, TDiagramControl*)
+void TatDiagram::DrawLinkPoint(TCanvas* canvas, TLinkPoint* linkPoint, TPoint at)
 {
+    if (!canvas || !linkPoint)
+        return;
+    if (OnDrawLinkPoint) {
+        bool done = false;
+        OnDrawLinkPoint(this, canvas, linkPoint, at, done);
+        if (done)
+            return;
+    }
+    const int x = at.X, y = at.Y;
+    PenBrushGuard saved(canvas);
+    TPen* pen = canvas->Pen();
+    if (linkPoint->CanCollapse()) {
+        // A box with a minus, or a plus while the branch is hidden.
+        pen->SetMode(pmCopy);
+        pen->SetStyle(psSolid);
+        pen->SetWidth(1);
+        pen->SetColor(clGray);
+        canvas->Brush()->SetStyle(bsSolid);
+        canvas->Brush()->SetColor(clWhite);
+        canvas->Rectangle(x - 4, y - 4, x + 5, y + 5);
+        pen->SetColor(clBlack);
+        canvas->MoveTo(x - 2, y);
+        canvas->LineTo(x + 3, y);
+        if (linkPoint->Collapsed()) {
+            canvas->MoveTo(x, y - 2);
+            canvas->LineTo(x, y + 3);
+        }
+        return;
+    }
+    if (TDiagramControl* owner = linkPoint->Owner())
+        pen->Assign(*owner->LinkPointPen());
+    canvas->MoveTo(x - 2, y - 2);
+    canvas->LineTo(x + 3, y + 3);
+    canvas->MoveTo(x + 2, y - 2);
+    canvas->LineTo(x - 3, y + 3);
 }
 
-void TatDiagram::DrawCollapseBoxes(TCanvas*, TDiagramControl*)
+void TatDiagram::DrawLinkPoints(TCanvas* canvas, TDiagramControl* control)
 {
+    TLinkPoints* points = control->LinkPoints();
+    for (int i = 0; i < points->Count(); ++i) {
+        TLinkPoint* lp = points->Items(i);
+        DrawLinkPoint(canvas, lp, DiagramToClient(lp->GetDiagramPoint()));
+    }
+}
+
+void TatDiagram::DrawCollapseBoxes(TCanvas* canvas, TDiagramControl* control)
+{
+    // Drawn again after everything else, so that lines never cover a box.
+    TLinkPoints* points = control->LinkPoints();
+    for (int i = 0; i < points->Count(); ++i) {
+        TLinkPoint* lp = points->Items(i);
+        if (lp->CanCollapse())
+            DrawLinkPoint(canvas, lp, DiagramToClient(lp->GetDiagramPoint()));
+    }
 }

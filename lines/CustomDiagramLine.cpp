@@ -81,11 +81,6 @@ private:
 
 TPoint Add(TPoint a, TPoint b) { return {a.X + b.X, a.Y + b.Y}; }
 
-// Diagram to client coordinates for drawing.
-TPoint ClientPoint(const TatDiagram*, TPoint p)
-{
-    return p;
-}
 } // namespace
 
 TCustomDiagramLine::TCustomDiagramLine(TComponent* owner)
@@ -450,11 +445,11 @@ void TCustomDiagramLine::InsertDrag(TInsertDragInfo& info)
         CalcHandles(FDragBuffer.get(), route);
         // The new line is not in the diagram yet, so its preview is drawn
         // from client positions.
-        {
+        if (info.Diagram) {
             CollectionUpdate update(FDragBuffer.get());
             for (int i = 0; i < FDragBuffer->Count(); ++i) {
                 TStretchHandle* h = FDragBuffer->Items(i);
-                TPoint c = ClientPoint(info.Diagram, TPoint{qm::Round(h->OrX()), qm::Round(h->OrY())});
+                TPoint c = info.Diagram->DiagramToClient(TPoint{qm::Round(h->OrX()), qm::Round(h->OrY())});
                 h->SetOrX(c.X);
                 h->SetOrY(c.Y);
             }

@@ -1,20 +1,107 @@
+// Painting of lines, their arrowheads and the dotted previews of gestures.
+#include "diagram/Canvas.h"
+#include "diagram/Diagram.h"
+#include "diagram/Graphics.h"
+#include "diagram/Rounding.h"
 #include "lines/CustomDiagramLine.h"
+#include "lines/HelperLine.h"
 #include "lines/LineArrow.h"
+#include "lines/StretchHandle.h"
 
-// Painting of lines, arrowheads and previews goes through the canvas layer.
-
-void TCustomDiagramLine::Draw(TCanvas*, const TRect&)
+TPointArray TCustomDiagramLine::ClientPoints(const TStretchHandles* handles) const
 {
+    // A line outside a diagram (an insertion preview) already holds client positions.
+    TPointXArray points = PointsOf(handles);
+    TPointArray result;
+    result.reserve(points.size());
+    for (const TPointX& p : points)
+        result.push_back(Diagram() ? Diagram()->DiagramToClient(p) : TPoint{qm::Round(p.X), qm::Round(p.Y)});
+    return result;
 }
 
-void TCustomDiagramLine::DrawPolyline(TCanvas*, const TPointArray&, bool)
+void TCustomDiagramLine::Draw(TCanvas* canvas, const TRect&)
 {
+    {
+        PenBrushGuard saved(canvas);
+        canvas->Pen()->Assign(Selected() ? *FSelPen : *FPen);
+        canvas->Brush()->SetStyle(bsClear);
+        DrawPolyline(canvas, ClientPoints(Handles()), true);
+    }
+    DrawCells(canvas);
 }
 
-void TCustomDiagramLine::DrawPreview(TCanvas*)
+void TCustomDiagramLine::DrawPolyline(TCanvas* canvas, const TPointArray& points, bool arrows)
 {
+    if (points.size() < 2)
+        return;
+    // Hops over the lines of the same kind that lie below this one.
+    std::vector<TPointArray> below;
+    const bool hops = DrawsCrossIndicators() && Diagram() && Diagram()->ShowCrossIndicators();
+    if (hops) {
+        for (int i = 0; i < Diagram()->DControlCount(); ++i) {
+            auto* other = dynamic_cast<TCustomDiagramLine*>(Diagram()->DControls(i));
+            if (other == this)
+                break;
+            if (other && other->IsShown() && other->DrawsCrossIndicators())
+                below.push_back(other->ClientPoints(other->Handles()));
+        }
+    }
+    canvas->MoveTo(points[0].X, points[0].Y);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        if (hops)
+            for (const TPoint& h : CrossingHops(points[i - 1], points[i], below))
+                canvas->LineTo(h.X, h.Y);
+        canvas->LineTo(points[i].X, points[i].Y);
+    }
+    if (!arrows)
+        return;
+    TArrowPlacement place = PlaceArrows(points);
+    if (place.HasSource)
+        FSourceArrow->Draw(canvas, place.SourceFrom, place.SourceTip);
+    if (place.HasTarget)
+        FTargetArrow->Draw(canvas, place.TargetFrom, place.TargetTip);
 }
 
-void TLineArrow::Draw(TCanvas*, TPoint, TPoint) const
+void TCustomDiagramLine::DrawPreview(TCanvas* canvas)
 {
+    if (!canvas)
+        return;
+    // Inverting and dotted: drawing the same preview twice erases it.
+    PenBrushGuard saved(canvas);
+    canvas->Pen()->Assign(*FPen);
+    canvas->Pen()->SetWidth(1);
+    canvas->Pen()->SetMode(pmNot);
+    canvas->Pen()->SetStyle(psDot);
+    canvas->Brush()->SetStyle(bsClear);
+    DrawPolyline(canvas, ClientPoints(FDragBuffer.get()), false);
+}
+
+void TLineArrow::Draw(TCanvas* canvas, TPoint from, TPoint tip) const
+{
+    if (!canvas || !FLine || !FLine->Diagram() || FShape == asNone)
+        return;
+    // The head's size in pixels follows the zoom.
+    const TatDiagram* d = FLine->Diagram();
+    TPoint origin = d->DiagramToClient(TPoint{0, 0});
+    TPoint size = d->DiagramToClient(TPoint{FWidth, FHeight});
+    TArrowFigure f = Figure(from, tip, size.X - origin.X, size.Y - origin.Y);
+    PenBrushGuard saved(canvas);
+    canvas->Brush()->Assign(*FBrush);
+    canvas->Pen()->Assign(*FLine->Pen());
+    switch (f.Kind) {
+    case TArrowFigure::afNone:
+        break;
+    case TArrowFigure::afPolygon:
+        canvas->Polygon(f.Points);
+        break;
+    case TArrowFigure::afPolyline:
+        canvas->Polyline(f.Points);
+        break;
+    case TArrowFigure::afRectangle:
+        canvas->Rectangle(f.Box);
+        break;
+    case TArrowFigure::afEllipse:
+        canvas->Ellipse(f.Box);
+        break;
+    }
 }
