@@ -1,5 +1,6 @@
 // Which ends may attach where, finding link points, and collapsing branches.
 #include "LinesFixture.h"
+#include "diagram/view/DiagramRuler.h"
 
 namespace {
 
@@ -83,19 +84,35 @@ TEST_F(LinkRules, FindLinkPointAtOrderAndFilters)
 {
     // A line lies on top of the block and its end sits on the block's point,
     // yet blocks are searched first.
-    TDiagramBlock* lower = AddBlock(0, 0);
-    TDiagramBlock* upper = AddBlock(0, 0);
+    TDiagramBlock* lower = AddBlock(0, 100);
+    TDiagramBlock* upper = AddBlock(0, 100);
     TDiagramLine* l = AddLine();
-    l->MoveBy(50, 0);  // source end on the blocks' top middle (50, 0)
-    EXPECT_EQ(diagram->FindLinkPointAt({50, 0}), upper->LinkPoints()->Items(0));
-    EXPECT_EQ(diagram->FindLinkPointAt({50, 0}, upper), lower->LinkPoints()->Items(0));
+    l->MoveBy(50, 100);  // source end on the blocks' top middle (50, 100)
+    const TPoint at{50, 100};
+    EXPECT_EQ(diagram->FindLinkPointAt(at), upper->LinkPoints()->Items(0));
+    EXPECT_EQ(diagram->FindLinkPointAt(at, upper), lower->LinkPoints()->Items(0));
     upper->SetSelected(true);
-    EXPECT_EQ(diagram->FindLinkPointAt({50, 0}, nullptr, false, true), lower->LinkPoints()->Items(0));
+    EXPECT_EQ(diagram->FindLinkPointAt(at, nullptr, false, true), lower->LinkPoints()->Items(0));
     lower->SetVisible(false);
-    EXPECT_EQ(diagram->FindLinkPointAt({50, 0}, upper), l->SourceLinkPoint());
+    EXPECT_EQ(diagram->FindLinkPointAt(at, upper), l->SourceLinkPoint());
     upper->SetLayer(3);
-    EXPECT_EQ(diagram->FindLinkPointAt({50, 0}), l->SourceLinkPoint());
-    EXPECT_EQ(diagram->FindLinkPointAt({50, 0}, l), nullptr);
+    EXPECT_EQ(diagram->FindLinkPointAt(at), l->SourceLinkPoint());
+    EXPECT_EQ(diagram->FindLinkPointAt(at, l), nullptr);
+}
+
+TEST_F(LinkRules, NothingIsFoundOverARuler)
+{
+    TDiagramBlock* b = AddBlock(100, 100);
+    diagram->TopRuler()->SetSize(20);
+    diagram->TopRuler()->SetVisible(true);
+    diagram->LeftRuler()->SetSize(20);
+    diagram->LeftRuler()->SetVisible(true);
+    // The view moves by the rulers; the top middle sits below the ruler strip.
+    EXPECT_EQ(diagram->FindLinkPointAt({150, 100}), b->LinkPoints()->Items(0));
+    b->SetTop(0);
+    b->SetLeft(0);
+    EXPECT_EQ(diagram->FindLinkPointAt({50, 0}), nullptr);
+    EXPECT_EQ(diagram->FindLinkPointAt({0, 25}), nullptr);
 }
 
 TEST_F(LinkRules, OnlyCollapsablePointsWhenAsked)
