@@ -115,9 +115,10 @@ TCursor ZoomCursorOf(const TatDiagram& d)
     return d.ZoomCursor();
 }
 
-TLinkPoint* LinkPointAt(const TatDiagram&, TPoint, const TDiagramControl*, bool, bool)
+TLinkPoint* LinkPointAt(const TatDiagram& d, TPoint p, const TDiagramControl* exclude, bool onlyCollapsable,
+                        bool skipSelected)
 {
-    return nullptr;
+    return d.FindLinkPointAt(p, exclude, onlyCollapsable, skipSelected);
 }
 
 TPoint LinkPointPosition(const TLinkPoint* lp)
@@ -170,13 +171,7 @@ std::vector<double> GeometryOf(const TDiagramControl* c)
 // Writes the anchor of a link point: the given link point's owner and index, or none.
 void AttachTo(TLinkPoint* lp, TLinkPoint* target)
 {
-    if (target) {
-        lp->SetAnchor(target->Owner());
-        lp->SetAnchorIndex(target->Index());
-    } else {
-        lp->SetAnchor(nullptr);
-        lp->SetAnchorIndex(-1);
-    }
+    lp->AttachTo(target);
 }
 
 // A canvas over the frame on the screen for the time of one step.
