@@ -221,7 +221,17 @@ void TCustomDiagramLine::UpdateLinkedPosition()
     route.SourcePoint = route.SourceAnchor ? route.SourceAnchor->GetDiagramPoint() : HandlePosition(0);
     route.TargetPoint = route.TargetAnchor ? route.TargetAnchor->GetDiagramPoint() : HandlePosition(Handles()->Count() - 1);
     route.Kind = TLineRouteInfo::rkAnchorMoved;
-    CalcHandles(Handles(), route);
+    {
+        bool wasRouting = FRouting;
+        FRouting = true;
+        try {
+            CalcHandles(Handles(), route);
+        } catch (...) {
+            FRouting = wasRouting;
+            throw;
+        }
+        FRouting = wasRouting;
+    }
     NotifyAnchoredLinks(false);
 }
 
@@ -261,7 +271,8 @@ void TCustomDiagramLine::HandlesChanged()
         return;
     UpdatePoints();
     UpdateCells();
-    NotifyAnchoredLinks(false);
+    if (!FRouting)
+        NotifyAnchoredLinks(false);
     Changed();
 }
 

@@ -140,6 +140,10 @@ private:
     std::unique_ptr<TStretchHandles> FDragBuffer;
     mutable TPointXArray FPoints;
     int FTextCellMode = 0;
+    // Set while UpdateLinkedPosition re-routes: it tells the attached objects
+    // itself once it is done, so the handles' change need not tell them too
+    // (twice at every step would double the work along a chain of lines).
+    bool FRouting = false;
 };
 
 // The line hit test on a point list: within 5 units of a segment.

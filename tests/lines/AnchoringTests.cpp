@@ -228,6 +228,22 @@ TEST_F(Anchoring, LinesAttachedToALineFollowInTurn)
     EXPECT_EQ(Handle(second, 0), (TPoint{350, 150}));
 }
 
+TEST_F(Anchoring, ALongChainOfLinesFollowsToItsEnd)
+{
+    // Each line starts where the previous one ends; every step is told once.
+    TDiagramBlock* b = AddBlock(0, 0);
+    TLinkPoint* previous = b->LinkPoints()->Items(1);
+    TDiagramLine* last = nullptr;
+    for (int i = 0; i < 40; ++i) {
+        last = AddLine();
+        last->SourceLinkPoint()->AttachTo(previous);
+        previous = last->TargetLinkPoint();
+    }
+    b->SetTop(30);
+    EXPECT_EQ(Handle(last, 0), LastHandle(diagram->Lines(38)));
+    EXPECT_EQ(Handle(diagram->Lines(0), 0), (TPoint{100, 55}));
+}
+
 TEST_F(Anchoring, LinesAttachedToEachOtherSettle)
 {
     // Each line's end sits on the other's end: the busy flags stop the echo.
