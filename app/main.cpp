@@ -1,10 +1,13 @@
 #include <QApplication>
 
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "diagram/Registry.h"
 
 int main(int argc, char** argv)
 {
+    if (IsCommandLineRun(argc, argv))
+        return RunCommandLine(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quillmap");
     RegisterDiagramLibraries();

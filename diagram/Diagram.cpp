@@ -9,6 +9,7 @@
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
+#include "diagram/UndoStack.h"
 #include "diagram/input/InputState.h"
 #include "lines/CustomDiagramLine.h"
 #include "lines/LinkPoint.h"

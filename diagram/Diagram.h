@@ -30,6 +30,9 @@ class TDiagramScrollBar;
 class TDiagramViewHost;
 class TPageLines;
 class TMargins;
+class QIODevice;
+class TStreamSink;
+struct TStreamObject;
 
 enum TDiagramKeyAction { kaEscape, kaMove, kaPage, kaResize, kaSelect };
 using TDiagramKeyActions = TSet<TDiagramKeyAction>;
@@ -346,6 +349,27 @@ public:
     void UpdateEditor();
     // The widget the editor lives on: the diagram window's drawing area.
     QWidget* EditorParent() const;
+    // ---- files, streams and the undo history
+    // Writes the diagram text to a temporary file beside the target and puts
+    // it in place only once complete: a failed save keeps the old file.
+    void SaveToFile(const QString& fileName);
+    void LoadFromFile(const QString& fileName);
+    // The text form, or (text false) the compact in-memory form.
+    void SaveToStream(QIODevice& stream, bool text = true);
+    void LoadFromStream(QIODevice& stream, bool text = true);
+    QByteArray SaveToText();
+    void LoadFromText(const QByteArray& text);
+    // The walk the writers share: the diagram block, its settings and objects.
+    void WriteDiagram(TStreamSink& sink);
+    // Replaces the document by a parsed stream (the reading steps after parsing).
+    void ReadStreamTree(const TStreamObject& root);
+    void Loaded() override;
+
+    void Undo();
+    void Redo();
+    QString NextUndoAction() const;
+    QString NextRedoAction() const;
+    TDiagramUndoStack* UndoStack() const { return FUndoStack.get(); }
 
     // ---- gestures (diagram/input). A double click arrives as a press with
     // ssDouble in the shift state.
@@ -529,6 +553,7 @@ private:
     THelpType FHelpType = htContext;
     QString FHelpKeyword;
     int FHelpContext = 0;
+    std::unique_ptr<TDiagramUndoStack> FUndoStack;
 };
 
 // Scope guards for the diagram's brackets: the closing call runs also when an

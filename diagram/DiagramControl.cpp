@@ -167,6 +167,13 @@ void TDiagramControl::ReleaseFromDiagram()
 
 // ---- virtual operations
 
+void TDiagramControl::Loaded()
+{
+    TComponent::Loaded();
+    ApplyDiagramFont();
+    AngleChanged();
+}
+
 void TDiagramControl::DrawCellText(TCanvas* canvas, TFont* font, TCellTextInfo& info)
 {
     info.Extent = RenderCellText(this, canvas, font, info, true);

@@ -82,6 +82,10 @@ public:
     // unrotated rectangle the text covers.
     TRect MeasureCellText(TCanvas* canvas, TFont* font, const TCellTextInfo& info) const;
 
+    // After a stream was read: take the diagram font when DiagramFont is on
+    // and pass the angle on to the text cells. Families add their own steps.
+    void Loaded() override;
+
     // Drawn point by point (poly lines, polygon blocks) rather than by dragging a rectangle.
     virtual bool InsertsPointByPoint() const { return false; }
 

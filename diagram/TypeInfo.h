@@ -72,6 +72,10 @@ struct TPropInfo {
     std::function<TPersistent*(TPersistent&)> GetObject;  // settings objects and collections
     std::function<TComponent*(const TPersistent&)> GetRef;
     std::function<void(TPersistent&, TComponent*)> SetRef;
+    // References are assigned after every object of a stream was read; this
+    // runs right after the assignment, for what depends on the referenced
+    // object (a link point's index into its anchor's points, for instance).
+    std::function<void(TPersistent&)> Resolved;
 
     bool IsStored(const TPersistent& instance) const { return !Stored || Stored(instance); }
     bool IsOrdinal() const;
@@ -281,6 +285,14 @@ template <class C>
 TPropInfo StoredIf(TPropInfo p, bool (C::*cond)() const)
 {
     p.Stored = [cond](const TPersistent& o) { return (As<C>(o).*cond)(); };
+    return p;
+}
+
+// Adds the step that follows the late assignment of a reference.
+template <class C>
+TPropInfo AfterResolve(TPropInfo p, void (C::*step)())
+{
+    p.Resolved = [step](TPersistent& o) { (As<C>(o).*step)(); };
     return p;
 }
 

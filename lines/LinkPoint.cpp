@@ -39,7 +39,9 @@ TAnchorOrientation RotateOrientation(TAnchorOrientation orientation, double angl
 
 const TClassInfo& TLinkPoint::StaticClassInfo()
 {
-    static const TPropInfo anchor = props::Reference<TLinkPoint, TDiagramControl>("Anchor", &TLinkPoint::Anchor, &TLinkPoint::SetAnchor);
+    static const TPropInfo anchor = props::AfterResolve(
+        props::Reference<TLinkPoint, TDiagramControl>("Anchor", &TLinkPoint::Anchor, &TLinkPoint::SetAnchor),
+        &TLinkPoint::AnchorResolved);
     static const TPropInfo anchorIndex = props::Int<TLinkPoint>("AnchorIndex", &TLinkPoint::AnchorIndex, &TLinkPoint::SetAnchorIndex, -1);
     static const TPropInfo orX = props::Float<TLinkPoint>("OrX", &TLinkPoint::OrX, &TLinkPoint::SetOrX);
     static const TPropInfo orY = props::Float<TLinkPoint>("OrY", &TLinkPoint::OrY, &TLinkPoint::SetOrY);
@@ -163,6 +165,13 @@ void TLinkPoint::AttachTo(TLinkPoint* link)
     Register();
     if (TDiagramControl* owner = Owner(); owner && !owner->IsDestroying())
         owner->AnchorChanged(this);
+}
+
+void TLinkPoint::AnchorResolved()
+{
+    int index = FAnchorIndex;
+    bool valid = FAnchor && index >= 0 && index < FAnchor->LinkPoints()->Count();
+    SetAnchorIndex(valid ? index : -1);
 }
 
 TLinkPoint* TLinkPoint::AnchorLink() const

@@ -70,6 +70,9 @@ public:
 
     // Copies the position only.
     void Assign(const TPersistent& source) override;
+    // After a stream assigned Anchor: attach to the anchor's point AnchorIndex,
+    // or to none (-1) when the anchor has no such point.
+    void AnchorResolved();
 
 private:
     friend class TDiagramControl;

@@ -1,0 +1,64 @@
+#pragma once
+// The shapes a component stream takes between the text (or the compact
+// in-memory form) and the live objects: a sink that the property walker feeds
+// while writing, and the parsed tree that the reader applies in a second stage.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+// What the property walker emits, in order. BeginProperty is followed by
+// exactly one value (a scalar, a list or a collection).
+class TStreamSink {
+public:
+    virtual ~TStreamSink() = default;
+    virtual void BeginObject(const QString& name, const QString& className) = 0;
+    virtual void EndObject() = 0;
+    virtual void BeginProperty(const QString& path) = 0;
+    virtual void IntegerValue(std::int64_t value) = 0;
+    virtual void FloatValue(double value) = 0;
+    virtual void StringValue(const QString& value) = 0;
+    virtual void IdentValue(const QString& value) = 0;
+    virtual void SetValue(const QStringList& members) = 0;
+    virtual void BinaryValue(const QByteArray& value) = 0;
+    virtual void BeginList() = 0;
+    virtual void EndList() = 0;
+    virtual void BeginCollection() = 0;
+    virtual void BeginItem() = 0;
+    virtual void EndItem() = 0;
+    virtual void EndCollection() = 0;
+};
+
+struct TStreamItem;
+
+struct TStreamValue {
+    enum TKind { vaInteger, vaFloat, vaString, vaIdent, vaSet, vaList, vaCollection, vaBinary };
+    TKind Kind = vaInteger;
+    std::int64_t Int = 0;
+    double Float = 0;
+    QString Text;              // strings and identifiers
+    QStringList Members;       // set members
+    std::vector<TStreamValue> Elements;  // list elements
+    std::vector<TStreamItem> Items;      // collection items
+    QByteArray Bytes;
+};
+
+struct TStreamProperty {
+    QString Path;
+    TStreamValue Value;
+    int Line = 0;
+};
+
+struct TStreamItem {
+    std::vector<TStreamProperty> Properties;
+    int Line = 0;
+};
+
+struct TStreamObject {
+    QString Name;
+    QString ClassName;
+    int Line = 0;
+    std::vector<TStreamProperty> Properties;
+    std::vector<TStreamObject> Children;
+};

@@ -1,0 +1,585 @@
+#include "diagram/StreamParser.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "diagram/Errors.h"
+#include "diagram/StreamWriter.h"
+
+namespace {
+
+// Longer tokens are refused, as a guard against runaway input.
+constexpr qsizetype MaxTokenLength = 4096;
+// Deeper nesting of blocks, lists and collections is refused, so that no
+// input can exhaust the stack.
+constexpr int MaxNesting = 200;
+
+bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '.'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+class TTextParser {
+public:
+    explicit TTextParser(const QByteArray& text)
+        : FData(text.constData()), FEnd(text.constData() + text.size())
+    {
+        Next();
+    }
+
+    TStreamObject ParseRoot()
+    {
+        return ParseObject(0);
+    }
+
+private:
+    enum TToken { tkEOF, tkSymbol, tkIdent, tkString, tkInteger, tkFloat };
+
+    [[noreturn]] void Error(const QString& message) const
+    {
+        throw EReadError(QString("%1 on line %2").arg(message).arg(FTokenLine));
+    }
+    [[noreturn]] void Expected(const QString& what) const
+    {
+        Error(QString("''%1'' expected").arg(what));
+    }
+
+    bool IsSymbol(char c) const { return FToken == tkSymbol && FSymbol == c; }
+    bool IsKeyword(const char* keyword) const
+    {
+        return FToken == tkIdent && FText.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
+    }
+    bool IsObjectKeyword() const { return IsKeyword("object") || IsKeyword("inherited") || IsKeyword("inline"); }
+
+    void SkipBlanks()
+    {
+        while (FPos < FEnd && static_cast<unsigned char>(*FPos) <= 32 && *FPos != 0) {
+            if (*FPos == '\n')
+                ++FLine;
+            ++FPos;
+        }
+    }
+
+    void CheckLength(const char* start) const
+    {
+        if (FPos - start > MaxTokenLength)
+            Error("Line too long");
+    }
+
+    void Next()
+    {
+        SkipBlanks();
+        FTokenLine = FLine;
+        if (FPos >= FEnd) {
+            FToken = tkEOF;
+            return;
+        }
+        const char* start = FPos;
+        char c = *FPos;
+        if (IsIdentStart(c)) {
+            while (FPos < FEnd && IsIdentChar(*FPos))
+                ++FPos;
+            CheckLength(start);
+            FToken = tkIdent;
+            FText = QString::fromLatin1(start, FPos - start);
+        } else if (c == '\'' || c == '#') {
+            ReadString(start);
+        } else if (c == '$') {
+            ++FPos;
+            std::uint64_t value = 0;
+            bool overflow = false;
+            const char* digits = FPos;
+            while (FPos < FEnd && HexValue(*FPos) >= 0) {
+                if (value >> 60)
+                    overflow = true;
+                value = value * 16 + std::uint64_t(HexValue(*FPos));
+                ++FPos;
+            }
+            CheckLength(start);
+            if (FPos == digits)
+                Error("Number expected");
+            if (overflow || value > std::uint64_t(std::numeric_limits<std::int64_t>::max())) {
+                // Too large for an integer: kept as a number no integer property accepts.
+                FToken = tkFloat;
+                FFloat = std::ldexp(1.0, 64);
+            } else {
+                FToken = tkInteger;
+                FInt = std::int64_t(value);
+            }
+        } else if (IsDigit(c) || (c == '-' && FPos + 1 < FEnd && IsDigit(FPos[1]))) {
+            ReadNumber(start);
+        } else {
+            ++FPos;
+            FToken = tkSymbol;
+            FSymbol = c;
+        }
+    }
+
+    void ReadNumber(const char* start)
+    {
+        if (*FPos == '-')
+            ++FPos;
+        while (FPos < FEnd && IsDigit(*FPos))
+            ++FPos;
+        bool isFloat = false;
+        if (FPos + 1 < FEnd && *FPos == '.' && IsDigit(FPos[1])) {
+            isFloat = true;
+            ++FPos;
+            while (FPos < FEnd && IsDigit(*FPos))
+                ++FPos;
+        }
+        if (FPos < FEnd && (*FPos == 'e' || *FPos == 'E')) {
+            const char* e = FPos + 1;
+            if (e < FEnd && (*e == '+' || *e == '-'))
+                ++e;
+            if (e < FEnd && IsDigit(*e)) {
+                isFloat = true;
+                FPos = e;
+                while (FPos < FEnd && IsDigit(*FPos))
+                    ++FPos;
+            }
+        }
+        const char* numberEnd = FPos;
+        // A trailing S, C or D marks a single, currency or date value.
+        if (FPos < FEnd && std::strchr("sScCdD", *FPos) && *FPos) {
+            isFloat = true;
+            ++FPos;
+        }
+        CheckLength(start);
+        if (!isFloat) {
+            std::int64_t value = 0;
+            auto res = std::from_chars(start, numberEnd, value);
+            if (res.ec == std::errc() && res.ptr == numberEnd) {
+                FToken = tkInteger;
+                FInt = value;
+                return;
+            }
+        }
+        double value = 0;
+        auto res = std::from_chars(start, numberEnd, value);
+        if (res.ec == std::errc::result_out_of_range)
+            value = std::numeric_limits<double>::infinity();
+        else if (res.ec != std::errc())
+            Error("Number expected");
+        FToken = tkFloat;
+        FFloat = value;
+    }
+
+    // Quoted runs ('' stands for one apostrophe) and #codes with nothing
+    // between them form one string.
+    void ReadString(const char* start)
+    {
+        QString text;
+        while (FPos < FEnd && (*FPos == '\'' || *FPos == '#')) {
+            if (*FPos == '\'') {
+                ++FPos;
+                const char* run = FPos;
+                for (;;) {
+                    if (FPos >= FEnd || *FPos == '\r' || *FPos == '\n')
+                        Error("Invalid string constant");
+                    if (*FPos == '\'') {
+                        text += QLatin1String(run, FPos - run);
+                        ++FPos;
+                        if (FPos < FEnd && *FPos == '\'') {
+                            run = FPos;  // the doubled apostrophe starts the next part
+                            ++FPos;
+                            continue;
+                        }
+                        break;
+                    }
+                    ++FPos;
+                }
+            } else {
+                ++FPos;
+                std::uint32_t code = 0;
+                const char* digits = FPos;
+                if (FPos < FEnd && *FPos == '$') {
+                    ++FPos;
+                    digits = FPos;
+                    while (FPos < FEnd && HexValue(*FPos) >= 0 && code <= 0xFFFF)
+                        code = code * 16 + std::uint32_t(HexValue(*FPos++));
+                } else {
+                    while (FPos < FEnd && IsDigit(*FPos) && code <= 0xFFFF)
+                        code = code * 10 + std::uint32_t(*FPos++ - '0');
+                }
+                if (FPos == digits || code > 0xFFFF)
+                    Error("Invalid string constant");
+                text += QChar(char16_t(code));
+            }
+            CheckLength(start);
+        }
+        FToken = tkString;
+        FText = text;
+    }
+
+    TStreamObject ParseObject(int depth)
+    {
+        if (depth > MaxNesting)
+            Error("Nesting too deep");
+        TStreamObject object;
+        object.Line = FTokenLine;
+        if (FToken != tkIdent)
+            Error("Identifier expected");
+        if (!IsObjectKeyword())
+            Expected("object");
+        Next();
+        if (FToken != tkIdent)
+            Error("Identifier expected");
+        QString first = FText;
+        Next();
+        if (IsSymbol(':')) {
+            Next();
+            if (FToken != tkIdent)
+                Error("Identifier expected");
+            object.Name = first;
+            object.ClassName = FText;
+            Next();
+        } else {
+            object.ClassName = first;
+        }
+        if (IsSymbol('[')) {
+            Next();
+            if (FToken != tkInteger)
+                Error("Number expected");
+            Next();
+            if (!IsSymbol(']'))
+                Expected("]");
+            Next();
+        }
+        while (FToken == tkIdent && !IsKeyword("end") && !IsObjectKeyword())
+            object.Properties.push_back(ParseProperty(depth));
+        while (!IsKeyword("end")) {
+            if (FToken != tkIdent)
+                Error("Identifier expected");
+            if (!IsObjectKeyword())
+                Expected("end");
+            object.Children.push_back(ParseObject(depth + 1));
+        }
+        Next();
+        return object;
+    }
+
+    TStreamProperty ParseProperty(int depth)
+    {
+        TStreamProperty property;
+        property.Line = FTokenLine;
+        property.Path = FText;
+        Next();
+        if (!IsSymbol('='))
+            Expected("=");
+        Next();
+        property.Value = ParseValue(depth + 1);
+        return property;
+    }
+
+    TStreamValue ParseValue(int depth)
+    {
+        if (depth > MaxNesting)
+            Error("Nesting too deep");
+        TStreamValue value;
+        switch (FToken) {
+        case tkInteger:
+            value.Kind = TStreamValue::vaInteger;
+            value.Int = FInt;
+            Next();
+            return value;
+        case tkFloat:
+            value.Kind = TStreamValue::vaFloat;
+            value.Float = FFloat;
+            Next();
+            return value;
+        case tkString:
+            value.Kind = TStreamValue::vaString;
+            value.Text = FText;
+            Next();
+            while (IsSymbol('+')) {
+                Next();
+                if (FToken != tkString)
+                    Error("String expected");
+                value.Text += FText;
+                Next();
+            }
+            return value;
+        case tkIdent:
+            value.Kind = TStreamValue::vaIdent;
+            value.Text = FText;
+            Next();
+            return value;
+        case tkSymbol:
+            break;
+        case tkEOF:
+            Error("Invalid property value");
+        }
+        switch (FSymbol) {
+        case '[':
+            value.Kind = TStreamValue::vaSet;
+            Next();
+            if (IsSymbol(']')) {
+                Next();
+                return value;
+            }
+            for (;;) {
+                if (FToken != tkIdent)
+                    Error("Identifier expected");
+                value.Members << FText;
+                Next();
+                if (IsSymbol(']'))
+                    break;
+                if (!IsSymbol(','))
+                    Expected(",");
+                Next();
+            }
+            Next();
+            return value;
+        case '(':
+            value.Kind = TStreamValue::vaList;
+            Next();
+            while (!IsSymbol(')'))
+                value.Elements.push_back(ParseValue(depth + 1));
+            Next();
+            return value;
+        case '<':
+            value.Kind = TStreamValue::vaCollection;
+            Next();
+            while (!IsSymbol('>')) {
+                if (!IsKeyword("item"))
+                    Expected("item");
+                TStreamItem item;
+                item.Line = FTokenLine;
+                Next();
+                if (IsSymbol('[')) {
+                    Next();
+                    if (FToken != tkInteger)
+                        Error("Number expected");
+                    Next();
+                    if (!IsSymbol(']'))
+                        Expected("]");
+                    Next();
+                }
+                while (!IsKeyword("end")) {
+                    if (FToken != tkIdent)
+                        Error("Identifier expected");
+                    item.Properties.push_back(ParseProperty(depth + 1));
+                }
+                Next();
+                value.Items.push_back(std::move(item));
+            }
+            Next();
+            return value;
+        case '{':
+            value.Kind = TStreamValue::vaBinary;
+            value.Bytes = ReadBinary();
+            Next();
+            return value;
+        default:
+            Error("Invalid property value");
+        }
+    }
+
+    // Pairs of hexadecimal digits up to the closing brace; blanks and line
+    // breaks between them are ignored.
+    QByteArray ReadBinary()
+    {
+        QByteArray bytes;
+        int high = -1;
+        for (;;) {
+            SkipBlanks();
+            if (FPos >= FEnd) {
+                FTokenLine = FLine;
+                Error("Invalid binary value");
+            }
+            if (*FPos == '}') {
+                ++FPos;
+                break;
+            }
+            int v = HexValue(*FPos);
+            if (v < 0) {
+                FTokenLine = FLine;
+                Error("Invalid binary value");
+            }
+            ++FPos;
+            if (high < 0) {
+                high = v;
+            } else {
+                bytes.append(char(high * 16 + v));
+                high = -1;
+            }
+        }
+        if (high >= 0)
+            Error("Invalid binary value");
+        return bytes;
+    }
+
+    const char* FData;
+    const char* FEnd;
+    const char* FPos = FData;
+    int FLine = 1;
+    int FTokenLine = 1;
+    TToken FToken = tkEOF;
+    char FSymbol = 0;
+    QString FText;
+    std::int64_t FInt = 0;
+    double FFloat = 0;
+};
+
+class TCompactParser {
+public:
+    explicit TCompactParser(const QByteArray& data)
+        : FPos(data.constData()), FEnd(data.constData() + data.size()) {}
+
+    bool AtEnd() const { return FPos >= FEnd; }
+
+    TStreamObject ReadObject(bool withChildren)
+    {
+        TStreamObject object;
+        Expect(compact::BeginObject);
+        object.Name = ReadString();
+        object.ClassName = ReadString();
+        while (!AtEnd() && *FPos == compact::Property)
+            object.Properties.push_back(ReadProperty());
+        if (!withChildren)
+            return object;
+        while (!AtEnd() && *FPos == compact::BeginObject)
+            object.Children.push_back(ReadObject(true));
+        Expect(compact::EndObject);
+        return object;
+    }
+
+private:
+    [[noreturn]] static void Fail() { throw EReadError("Invalid stream format"); }
+    void Need(qsizetype n) const
+    {
+        if (FEnd - FPos < n)
+            Fail();
+    }
+    char Peek() const
+    {
+        Need(1);
+        return *FPos;
+    }
+    void Expect(char tag)
+    {
+        if (Peek() != tag)
+            Fail();
+        ++FPos;
+    }
+    template <class T>
+    T ReadRaw()
+    {
+        Need(sizeof(T));
+        T value;
+        std::memcpy(&value, FPos, sizeof(T));
+        FPos += sizeof(T);
+        return value;
+    }
+    QString ReadString()
+    {
+        quint32 length = ReadRaw<quint32>();
+        Need(qsizetype(length) * 2);
+        QString text(qsizetype(length), Qt::Uninitialized);
+        std::memcpy(text.data(), FPos, std::size_t(length) * 2);
+        FPos += qsizetype(length) * 2;
+        return text;
+    }
+
+    TStreamProperty ReadProperty()
+    {
+        Expect(compact::Property);
+        TStreamProperty property;
+        property.Path = ReadString();
+        property.Value = ReadValue();
+        return property;
+    }
+
+    TStreamValue ReadValue()
+    {
+        TStreamValue value;
+        char tag = Peek();
+        ++FPos;
+        switch (tag) {
+        case compact::Integer:
+            value.Kind = TStreamValue::vaInteger;
+            value.Int = ReadRaw<std::int64_t>();
+            break;
+        case compact::Float:
+            value.Kind = TStreamValue::vaFloat;
+            value.Float = ReadRaw<double>();
+            break;
+        case compact::String:
+            value.Kind = TStreamValue::vaString;
+            value.Text = ReadString();
+            break;
+        case compact::Ident:
+            value.Kind = TStreamValue::vaIdent;
+            value.Text = ReadString();
+            break;
+        case compact::Set: {
+            value.Kind = TStreamValue::vaSet;
+            quint32 count = ReadRaw<quint32>();
+            for (quint32 i = 0; i < count; ++i)
+                value.Members << ReadString();
+            break;
+        }
+        case compact::Binary: {
+            value.Kind = TStreamValue::vaBinary;
+            quint32 length = ReadRaw<quint32>();
+            Need(qsizetype(length));
+            value.Bytes = QByteArray(FPos, qsizetype(length));
+            FPos += qsizetype(length);
+            break;
+        }
+        case compact::BeginList:
+            value.Kind = TStreamValue::vaList;
+            while (Peek() != compact::EndList)
+                value.Elements.push_back(ReadValue());
+            ++FPos;
+            break;
+        case compact::BeginCollection:
+            value.Kind = TStreamValue::vaCollection;
+            while (Peek() != compact::EndCollection) {
+                Expect(compact::BeginItem);
+                TStreamItem item;
+                while (Peek() == compact::Property)
+                    item.Properties.push_back(ReadProperty());
+                Expect(compact::EndItem);
+                value.Items.push_back(std::move(item));
+            }
+            ++FPos;
+            break;
+        default:
+            Fail();
+        }
+        return value;
+    }
+
+    const char* FPos;
+    const char* FEnd;
+};
+
+} // namespace
+
+TStreamObject ParseStreamText(const QByteArray& text)
+{
+    return TTextParser(text).ParseRoot();
+}
+
+TStreamObject ParseCompactStream(const QByteArray& data)
+{
+    return TCompactParser(data).ReadObject(true);
+}
+
+TStreamObject ParseCompactHeader(const QByteArray& data)
+{
+    return TCompactParser(data).ReadObject(false);
+}

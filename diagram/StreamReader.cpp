@@ -1,0 +1,348 @@
+#include "diagram/StreamReader.h"
+
+#include <QHash>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <unordered_map>
+
+#include "diagram/Collection.h"
+#include "diagram/Colors.h"
+#include "diagram/Diagram.h"
+#include "diagram/DiagramControl.h"
+#include "diagram/Errors.h"
+
+namespace {
+
+// Property lookup by name, ignoring case. Files are read by the thousand
+// objects, so each class gets a table once: the exact names, and the
+// lower-case names for files written in another case.
+const TPropInfo* FindProp(const TClassInfo& info, const QString& name)
+{
+    static std::unordered_map<const TClassInfo*, QHash<QString, const TPropInfo*>> cache;
+    auto it = cache.find(&info);
+    if (it == cache.end()) {
+        QHash<QString, const TPropInfo*> table;
+        auto add = [&](const TPropInfo* p) {
+            if (!table.contains(p->Name))
+                table.insert(p->Name, p);
+            QString lower = p->Name.toLower();
+            if (!table.contains(lower))
+                table.insert(lower, p);
+        };
+        for (const TPropInfo* p : info.Published)
+            add(p);
+        for (const TPropInfo* p : info.AllExtras())
+            add(p);
+        it = cache.emplace(&info, std::move(table)).first;
+    }
+    if (const TPropInfo* p = it->second.value(name, nullptr))
+        return p;
+    return it->second.value(name.toLower(), nullptr);
+}
+
+[[noreturn]] void InvalidValue()
+{
+    throw EReadError("Invalid property value");
+}
+
+[[noreturn]] void NoProperty(const QString& path)
+{
+    throw EReadError(QString("Property %1 does not exist").arg(path));
+}
+
+// 32-bit values are accepted as signed or, as "$" hexadecimal often gives
+// them, unsigned (colours of the system palette, layer masks).
+std::int32_t Int32Of(const TStreamValue& v)
+{
+    if (v.Kind != TStreamValue::vaInteger)
+        InvalidValue();
+    if (v.Int < std::numeric_limits<std::int32_t>::min() || v.Int > std::int64_t(std::numeric_limits<std::uint32_t>::max()))
+        InvalidValue();
+    return std::int32_t(std::uint32_t(v.Int));
+}
+
+std::int64_t OrdinalOf(const TPropInfo& p, const TStreamValue& v)
+{
+    switch (p.Kind) {
+    case TPropKind::Integer:
+        return Int32Of(v);
+    case TPropKind::Boolean:
+    case TPropKind::Enumeration: {
+        if (v.Kind != TStreamValue::vaIdent || !p.Enum)
+            InvalidValue();
+        std::optional<int> ord = p.Enum->ValueOf(v.Text);
+        if (!ord)
+            InvalidValue();
+        return *ord;
+    }
+    case TPropKind::Set: {
+        if (v.Kind != TStreamValue::vaSet || !p.Enum)
+            InvalidValue();
+        std::uint64_t bits = 0;
+        for (const QString& m : v.Members) {
+            std::optional<int> ord = p.Enum->ValueOf(m);
+            if (!ord || *ord >= 64)
+                InvalidValue();
+            bits |= std::uint64_t(1) << *ord;
+        }
+        return std::int64_t(bits);
+    }
+    case TPropKind::Color:
+        if (v.Kind == TStreamValue::vaIdent) {
+            std::optional<TColor> c = IdentToColor(v.Text);
+            if (!c)
+                InvalidValue();
+            return *c;
+        }
+        return Int32Of(v);
+    case TPropKind::Cursor:
+        if (v.Kind == TStreamValue::vaIdent) {
+            std::optional<int> c = IdentToCursor(v.Text);
+            if (!c)
+                InvalidValue();
+            return *c;
+        }
+        if (v.Kind != TStreamValue::vaInteger || v.Int < std::numeric_limits<std::int16_t>::min()
+            || v.Int > std::numeric_limits<std::int16_t>::max())
+            InvalidValue();
+        return v.Int;
+    case TPropKind::Charset:
+        if (v.Kind == TStreamValue::vaIdent) {
+            std::optional<int> c = IdentToCharset(v.Text);
+            if (!c)
+                InvalidValue();
+            return *c;
+        }
+        if (v.Kind != TStreamValue::vaInteger || v.Int < 0 || v.Int > 255)
+            InvalidValue();
+        return v.Int;
+    default:
+        InvalidValue();
+    }
+}
+
+QString MessageOf(const std::exception& e)
+{
+    if (auto* d = dynamic_cast<const EDiagramError*>(&e))
+        return d->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+TStreamReader::TStreamReader(TatDiagram& diagram, const QString& reservedName)
+    : FDiagram(diagram), FReservedName(reservedName)
+{
+}
+
+void TStreamReader::ReadDiagram(const TStreamObject& root)
+{
+    // Whatever class the outer block names, its properties are the diagram's.
+    ReadProperties(FDiagram, FDiagram.Name(), root.Properties);
+    for (const TStreamObject& child : root.Children)
+        ReadObject(child);
+    FDiagram.Loaded();
+    RunLoaded();
+    ResolveReferences();
+}
+
+void TStreamReader::ReadObject(const TStreamObject& block)
+{
+    const TClassInfo* cls = FindClass(block.ClassName);
+    if (!cls || !cls->Create || !cls->InheritsFrom(TDiagramControl::StaticClassInfo()))
+        throw EComponentError(QString("Class %1 not found").arg(block.ClassName));
+    std::size_t fixups = FFixups.size();
+    std::unique_ptr<TDiagramControl> control(static_cast<TDiagramControl*>(cls->Create(FDiagram.Owner())));
+    control->SetComponentStateFlag(csLoading, true);
+    control->SetComponentStateFlag(csReading, true);
+    try {
+        if (!block.Name.isEmpty()) {
+            if (!FReservedName.isEmpty() && block.Name.compare(FReservedName, Qt::CaseInsensitive) == 0)
+                throw EComponentError(QString("A component named %1 already exists").arg(block.Name));
+            control->SetName(block.Name);
+        }
+        ReadProperties(*control, control->Name(), block.Properties);
+        control->SetComponentStateFlag(csReading, false);
+        control->SetDiagram(&FDiagram);
+    } catch (...) {
+        FFixups.resize(fixups);
+        throw;
+    }
+    FObjects.push_back(control.release());
+    // Objects have no children of their own: blocks nested deeper are read
+    // as objects of the diagram, in file order.
+    for (const TStreamObject& child : block.Children)
+        ReadObject(child);
+}
+
+void TStreamReader::RunLoaded()
+{
+    for (TDiagramControl* control : FObjects) {
+        control->Loaded();
+        control->SetComponentStateFlag(csLoading, false);
+    }
+}
+
+void TStreamReader::ResolveReferences()
+{
+    std::vector<TFixup> fixups;
+    fixups.swap(FFixups);
+    for (const TFixup& f : fixups) {
+        // A later line may have rebuilt the collection the item was in;
+        // such a reference went with its item.
+        bool alive = true;
+        for (const TItemLink& link : f.Chain)
+            if (link.Index >= link.Collection->Count() || link.Collection->Item(link.Index) != link.Item)
+                alive = false;
+        if (!alive)
+            continue;
+        TComponent* target = FindReferenced(f.Name);
+        if (!target)
+            continue;
+        f.Property->SetRef(*f.Instance, target);
+        if (f.Property->Resolved)
+            f.Property->Resolved(*f.Instance);
+    }
+}
+
+TComponent* TStreamReader::FindReferenced(const QString& name) const
+{
+    // References are written with the owner window's name in front; a
+    // reader also accepts them without it.
+    QString objectName = name.section(QLatin1Char('.'), -1);
+    if (objectName.isEmpty())
+        return nullptr;
+    if (TComponent* owner = FDiagram.Owner()) {
+        TComponent* found = owner->FindComponent(objectName);
+        return dynamic_cast<TDiagramControl*>(found);
+    }
+    for (int i = 0; i < FDiagram.DControlCount(); ++i)
+        if (FDiagram.DControls(i)->Name().compare(objectName, Qt::CaseInsensitive) == 0)
+            return FDiagram.DControls(i);
+    return nullptr;
+}
+
+void TStreamReader::ReadProperties(TPersistent& instance, const QString& objectName, const std::vector<TStreamProperty>& properties)
+{
+    for (const TStreamProperty& property : properties) {
+        try {
+            ApplyProperty(instance, property);
+        } catch (const std::exception& e) {
+            QString dot = objectName.isEmpty() ? QString() : QStringLiteral(".");
+            throw EReadError(QString("Error reading %1%2%3: %4").arg(objectName, dot, property.Path, MessageOf(e)));
+        }
+    }
+}
+
+void TStreamReader::ApplyProperty(TPersistent& instance, const TStreamProperty& property)
+{
+    TPersistent* target = &instance;
+    const TPropInfo* prop = nullptr;
+    if (!property.Path.contains(QLatin1Char('.'))) {
+        prop = FindProp(target->ClassInfo(), property.Path);
+    } else {
+        const QStringList parts = property.Path.split(QLatin1Char('.'));
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            prop = FindProp(target->ClassInfo(), parts[i]);
+            if (!prop)
+                NoProperty(property.Path);
+            if (i + 1 < parts.size()) {
+                if (prop->Kind != TPropKind::Object || !prop->GetObject)
+                    NoProperty(property.Path);
+                target = prop->GetObject(*target);
+                if (!target)
+                    NoProperty(property.Path);
+            }
+        }
+    }
+    if (!prop || !prop->HasSetter())
+        NoProperty(property.Path);
+    ApplyValue(*target, *prop, property.Value);
+}
+
+void TStreamReader::ApplyValue(TPersistent& instance, const TPropInfo& p, const TStreamValue& v)
+{
+    switch (p.Kind) {
+    case TPropKind::Float: {
+        double value;
+        if (v.Kind == TStreamValue::vaInteger)
+            value = double(v.Int);
+        else if (v.Kind == TStreamValue::vaFloat)
+            value = v.Float;
+        else
+            InvalidValue();
+        if (!std::isfinite(value))
+            InvalidValue();
+        p.SetFloat(instance, value);
+        return;
+    }
+    case TPropKind::String:
+        if (v.Kind != TStreamValue::vaString)
+            InvalidValue();
+        p.SetString(instance, v.Text);
+        return;
+    case TPropKind::StringList: {
+        if (v.Kind != TStreamValue::vaList)
+            InvalidValue();
+        QStringList list;
+        for (const TStreamValue& e : v.Elements) {
+            if (e.Kind != TStreamValue::vaString)
+                InvalidValue();
+            list << e.Text;
+        }
+        p.SetList(instance, list);
+        return;
+    }
+    case TPropKind::Binary:
+        if (v.Kind != TStreamValue::vaBinary)
+            InvalidValue();
+        p.SetBinary(instance, v.Bytes);
+        return;
+    case TPropKind::Object:
+        InvalidValue();
+    case TPropKind::Collection: {
+        auto* collection = dynamic_cast<TCollection*>(p.GetObject(instance));
+        if (!collection || v.Kind != TStreamValue::vaCollection)
+            InvalidValue();
+        // One change report for the whole collection, also when an item fails.
+        collection->BeginUpdate();
+        try {
+            collection->Clear();
+            for (const TStreamItem& item : v.Items) {
+                TCollectionItem* target = collection->Add();
+                FChain.push_back({collection, collection->Count() - 1, target});
+                try {
+                    for (const TStreamProperty& property : item.Properties)
+                        ApplyProperty(*target, property);
+                } catch (...) {
+                    FChain.pop_back();
+                    throw;
+                }
+                FChain.pop_back();
+            }
+        } catch (...) {
+            try {
+                collection->EndUpdate();
+            } catch (...) {
+            }
+            throw;
+        }
+        collection->EndUpdate();
+        return;
+    }
+    case TPropKind::Reference:
+        if (v.Kind != TStreamValue::vaIdent)
+            InvalidValue();
+        if (v.Text.compare(QLatin1String("nil"), Qt::CaseInsensitive) == 0) {
+            p.SetRef(instance, nullptr);
+            return;
+        }
+        // Assigned once every object is read: the target may come later.
+        FFixups.push_back({&instance, &p, v.Text, FChain});
+        return;
+    default:
+        p.SetOrd(instance, OrdinalOf(p, v));
+        return;
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The second stage of reading: a parsed tree is applied to live objects
+// through their property tables. No class has reading code of its own.
+#include <QString>
+#include <vector>
+
+#include "diagram/StreamFormat.h"
+
+class TPersistent;
+class TComponent;
+class TCollection;
+class TCollectionItem;
+class TatDiagram;
+class TDiagramControl;
+struct TPropInfo;
+
+class TStreamReader {
+public:
+    // `reservedName` is a name no object read may take (the diagram's own,
+    // which is removed while the diagram reads).
+    TStreamReader(TatDiagram& diagram, const QString& reservedName = {});
+
+    // Applies the root block's properties to the diagram and creates its
+    // objects in file order, then runs the Loaded steps and resolves references.
+    void ReadDiagram(const TStreamObject& root);
+
+    // Creates one object from its block (and, flattened, any blocks nested in
+    // it) and makes it join the diagram. Objects read so far stay when a
+    // later one fails; the failing one is discarded.
+    void ReadObject(const TStreamObject& block);
+    // The Loaded steps of every object read, in file order.
+    void RunLoaded();
+    // Assigns the references collected while reading.
+    void ResolveReferences();
+
+    // Applies property lines to an object; errors are reported as
+    // "Error reading <name>.<path>: <message>".
+    void ReadProperties(TPersistent& instance, const QString& objectName, const std::vector<TStreamProperty>& properties);
+
+    const std::vector<TDiagramControl*>& ObjectsRead() const { return FObjects; }
+
+private:
+    struct TItemLink {
+        TCollection* Collection;
+        int Index;
+        TCollectionItem* Item;
+    };
+    struct TFixup {
+        TPersistent* Instance;
+        const TPropInfo* Property;
+        QString Name;
+        std::vector<TItemLink> Chain;  // the collection items the instance lies in
+    };
+
+    void ApplyProperty(TPersistent& instance, const TStreamProperty& property);
+    void ApplyValue(TPersistent& instance, const TPropInfo& prop, const TStreamValue& value);
+    TComponent* FindReferenced(const QString& name) const;
+
+    TatDiagram& FDiagram;
+    QString FReservedName;
+    std::vector<TDiagramControl*> FObjects;
+    std::vector<TFixup> FFixups;
+    std::vector<TItemLink> FChain;
+};

@@ -1,0 +1,112 @@
+#pragma once
+// Writing objects through their property tables, into the diagram text or
+// into the compact in-memory form. No class has writing code of its own.
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+#include "diagram/StreamFormat.h"
+
+class TPersistent;
+class TComponent;
+
+// Emits the stored properties of an object: its published properties in
+// stream order, then the extra ones (base class first). Settings objects are
+// written as nested paths under `prefix`.
+void WriteProperties(TStreamSink& sink, TPersistent& instance, const QString& prefix = {});
+// An object block: header, properties, end.
+void WriteComponent(TStreamSink& sink, TComponent& component);
+
+// A floating-point value as the text writes it: rounded to 16 significant
+// digits, 18 digits after the point (exponent form past 16 integer digits).
+QString FormatStreamFloat(double value);
+
+// The text form: 8-bit, CR LF, two spaces per level.
+class TTextStreamWriter : public TStreamSink {
+public:
+    // The text is built in memory; nothing reaches a file until it is complete.
+    const QByteArray& Text() const { return FOut; }
+
+    void BeginObject(const QString& name, const QString& className) override;
+    void EndObject() override;
+    void BeginProperty(const QString& path) override;
+    void IntegerValue(std::int64_t value) override;
+    void FloatValue(double value) override;
+    void StringValue(const QString& value) override;
+    void IdentValue(const QString& value) override;
+    void SetValue(const QStringList& members) override;
+    void BinaryValue(const QByteArray& value) override;
+    void BeginList() override;
+    void EndList() override;
+    void BeginCollection() override;
+    void BeginItem() override;
+    void EndItem() override;
+    void EndCollection() override;
+
+private:
+    enum TFrameKind { fkProperty, fkList, fkCollection, fkItem };
+    struct TFrame {
+        TFrameKind Kind;
+        int Level;  // the level of the line the frame's value starts on
+        bool Empty = true;
+    };
+    // Starts a value: list elements begin on their own line.
+    int StartValue();
+    void EndValue();
+    void NewLine(int level);
+    void Put(const QString& text);
+    void PutLatin1(const char* text);
+
+    QByteArray FOut;
+    int FObjectLevel = 0;
+    std::vector<TFrame> FFrames;
+};
+
+// The compact form used for undo snapshots: the same events, tagged and
+// length-prefixed, with strings kept as UTF-16.
+class TCompactStreamWriter : public TStreamSink {
+public:
+    QByteArray& Data() { return FOut; }
+
+    void BeginObject(const QString& name, const QString& className) override;
+    void EndObject() override;
+    void BeginProperty(const QString& path) override;
+    void IntegerValue(std::int64_t value) override;
+    void FloatValue(double value) override;
+    void StringValue(const QString& value) override;
+    void IdentValue(const QString& value) override;
+    void SetValue(const QStringList& members) override;
+    void BinaryValue(const QByteArray& value) override;
+    void BeginList() override;
+    void EndList() override;
+    void BeginCollection() override;
+    void BeginItem() override;
+    void EndItem() override;
+    void EndCollection() override;
+
+private:
+    void Tag(char tag) { FOut.append(tag); }
+    void PutUInt(quint32 value);
+    void PutString(const QString& text);
+
+    QByteArray FOut;
+};
+
+// Tags of the compact form.
+namespace compact {
+inline constexpr char BeginObject = 'O';
+inline constexpr char EndObject = 'E';
+inline constexpr char Property = 'P';
+inline constexpr char Integer = 'i';
+inline constexpr char Float = 'f';
+inline constexpr char String = 's';
+inline constexpr char Ident = 'n';
+inline constexpr char Set = 't';
+inline constexpr char Binary = 'b';
+inline constexpr char BeginList = 'L';
+inline constexpr char EndList = 'l';
+inline constexpr char BeginCollection = 'C';
+inline constexpr char BeginItem = 'I';
+inline constexpr char EndItem = 'J';
+inline constexpr char EndCollection = 'c';
+} // namespace compact
