@@ -62,7 +62,7 @@ void TatDiagram::SaveToStream(QIODevice& stream, bool text)
     } else {
         TCompactStreamWriter writer;
         WriteDiagram(writer);
-        data = std::move(writer.Data());
+        data = writer.Data();
     }
     if (stream.write(data) != data.size())
         throw EFileError("Stream write error");

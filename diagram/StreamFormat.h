@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+struct TPropInfo;
+
 // What the property walker emits, in order. BeginProperty is followed by
 // exactly one value (a scalar, a list or a collection).
 class TStreamSink {
@@ -22,6 +24,9 @@ public:
     virtual void IdentValue(const QString& value) = 0;
     virtual void SetValue(const QStringList& members) = 0;
     virtual void BinaryValue(const QByteArray& value) = 0;
+    // An ordinal property's value; the text writes names where the property
+    // has them, the compact form keeps the number.
+    virtual void OrdinalValue(const TPropInfo& prop, std::int64_t value);
     virtual void BeginList() = 0;
     virtual void EndList() = 0;
     virtual void BeginCollection() = 0;
@@ -33,7 +38,8 @@ public:
 struct TStreamItem;
 
 struct TStreamValue {
-    enum TKind { vaInteger, vaFloat, vaString, vaIdent, vaSet, vaList, vaCollection, vaBinary };
+    // vaOrdinal: the raw value of an ordinal property (compact form only).
+    enum TKind { vaInteger, vaFloat, vaString, vaIdent, vaSet, vaList, vaCollection, vaBinary, vaOrdinal };
     TKind Kind = vaInteger;
     std::int64_t Int = 0;
     double Float = 0;

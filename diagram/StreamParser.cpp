@@ -497,7 +497,10 @@ private:
     {
         Expect(compact::Property);
         TStreamProperty property;
-        property.Path = ReadString();
+        const QString* path = CompactPath(ReadRaw<quint32>());
+        if (!path)
+            Fail();
+        property.Path = *path;
         property.Value = ReadValue();
         return property;
     }
@@ -510,6 +513,10 @@ private:
         switch (tag) {
         case compact::Integer:
             value.Kind = TStreamValue::vaInteger;
+            value.Int = ReadRaw<std::int64_t>();
+            break;
+        case compact::Ordinal:
+            value.Kind = TStreamValue::vaOrdinal;
             value.Int = ReadRaw<std::int64_t>();
             break;
         case compact::Float:

@@ -64,6 +64,31 @@ std::int32_t Int32Of(const TStreamValue& v)
 
 std::int64_t OrdinalOf(const TPropInfo& p, const TStreamValue& v)
 {
+    if (v.Kind == TStreamValue::vaOrdinal) {
+        // Snapshots keep the numbers; they are still checked, as any stream is.
+        bool valid = true;
+        switch (p.Kind) {
+        case TPropKind::Boolean:
+        case TPropKind::Enumeration:
+            valid = p.Enum && v.Int >= 0 && v.Int < std::int64_t(p.Enum->Names.size());
+            break;
+        case TPropKind::Set:
+            valid = p.Enum && p.Enum->Names.size() < 64 && (std::uint64_t(v.Int) >> p.Enum->Names.size()) == 0;
+            break;
+        case TPropKind::Cursor:
+            valid = v.Int >= std::numeric_limits<std::int16_t>::min() && v.Int <= std::numeric_limits<std::int16_t>::max();
+            break;
+        case TPropKind::Charset:
+            valid = v.Int >= 0 && v.Int <= 255;
+            break;
+        default:
+            valid = v.Int >= std::numeric_limits<std::int32_t>::min() && v.Int <= std::numeric_limits<std::int32_t>::max();
+            break;
+        }
+        if (!valid)
+            InvalidValue();
+        return v.Int;
+    }
     switch (p.Kind) {
     case TPropKind::Integer:
         return Int32Of(v);
@@ -193,7 +218,8 @@ void TStreamReader::ResolveReferences()
         // such a reference went with its item.
         bool alive = true;
         for (const TItemLink& link : f.Chain)
-            if (link.Index >= link.Collection->Count() || link.Collection->Item(link.Index) != link.Item)
+            if (FGenerations[link.Collection] != link.Generation || link.Index >= link.Collection->Count()
+                || link.Collection->Item(link.Index) != link.Item)
                 alive = false;
         if (!alive)
             continue;
@@ -309,9 +335,10 @@ void TStreamReader::ApplyValue(TPersistent& instance, const TPropInfo& p, const 
         collection->BeginUpdate();
         try {
             collection->Clear();
+            const int generation = ++FGenerations[collection];
             for (const TStreamItem& item : v.Items) {
                 TCollectionItem* target = collection->Add();
-                FChain.push_back({collection, collection->Count() - 1, target});
+                FChain.push_back({collection, collection->Count() - 1, target, generation});
                 try {
                     for (const TStreamProperty& property : item.Properties)
                         ApplyProperty(*target, property);

@@ -2,6 +2,7 @@
 // The second stage of reading: a parsed tree is applied to live objects
 // through their property tables. No class has reading code of its own.
 #include <QString>
+#include <unordered_map>
 #include <vector>
 
 #include "diagram/StreamFormat.h"
@@ -44,6 +45,7 @@ private:
         TCollection* Collection;
         int Index;
         TCollectionItem* Item;
+        int Generation;  // how often the reader had rebuilt the collection
     };
     struct TFixup {
         TPersistent* Instance;
@@ -61,4 +63,5 @@ private:
     std::vector<TDiagramControl*> FObjects;
     std::vector<TFixup> FFixups;
     std::vector<TItemLink> FChain;
+    std::unordered_map<const TCollection*, int> FGenerations;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <QHash>
 
 #include "diagram/Collection.h"
 #include "diagram/Colors.h"
@@ -22,8 +23,11 @@ const TPropList& ExtrasOf(const TClassInfo& info)
     return it->second;
 }
 
-void WriteOrdinal(TStreamSink& sink, const TPropInfo& p, std::int64_t v)
+} // namespace
+
+void TStreamSink::OrdinalValue(const TPropInfo& p, std::int64_t v)
 {
+    TStreamSink& sink = *this;
     std::optional<QString> name;
     switch (p.Kind) {
     case TPropKind::Boolean:
@@ -61,6 +65,8 @@ void WriteOrdinal(TStreamSink& sink, const TPropInfo& p, std::int64_t v)
     else
         sink.IntegerValue(v);
 }
+
+namespace {
 
 void WriteProperty(TStreamSink& sink, TPersistent& instance, const TPropInfo& p, const QString& prefix)
 {
@@ -141,7 +147,7 @@ void WriteProperty(TStreamSink& sink, TPersistent& instance, const TPropInfo& p,
         if (p.Default && *p.Default == v)
             return;
         sink.BeginProperty(path());
-        WriteOrdinal(sink, p, v);
+        sink.OrdinalValue(p, v);
         return;
     }
     }
@@ -404,15 +410,40 @@ void TTextStreamWriter::EndCollection()
 
 // ---- compact
 
-void TCompactStreamWriter::PutUInt(quint32 value)
+namespace {
+struct TPathTable {
+    QHash<QString, quint32> Numbers;
+    std::vector<QString> Paths;
+};
+TPathTable& PathTable()
 {
-    FOut.append(reinterpret_cast<const char*>(&value), sizeof value);
+    static TPathTable table;
+    return table;
+}
+} // namespace
+
+quint32 CompactPathNumber(const QString& path)
+{
+    TPathTable& table = PathTable();
+    auto it = table.Numbers.constFind(path);
+    if (it != table.Numbers.constEnd())
+        return it.value();
+    quint32 number = quint32(table.Paths.size());
+    table.Paths.push_back(path);
+    table.Numbers.insert(path, number);
+    return number;
+}
+
+const QString* CompactPath(quint32 number)
+{
+    const TPathTable& table = PathTable();
+    return number < table.Paths.size() ? &table.Paths[number] : nullptr;
 }
 
 void TCompactStreamWriter::PutString(const QString& text)
 {
     PutUInt(quint32(text.size()));
-    FOut.append(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+    PutRaw(text.constData(), std::size_t(text.size()) * sizeof(QChar));
 }
 
 void TCompactStreamWriter::BeginObject(const QString& name, const QString& className)
@@ -427,19 +458,19 @@ void TCompactStreamWriter::EndObject() { Tag(compact::EndObject); }
 void TCompactStreamWriter::BeginProperty(const QString& path)
 {
     Tag(compact::Property);
-    PutString(path);
+    PutUInt(CompactPathNumber(path));
 }
 
 void TCompactStreamWriter::IntegerValue(std::int64_t value)
 {
     Tag(compact::Integer);
-    FOut.append(reinterpret_cast<const char*>(&value), sizeof value);
+    PutRaw(&value, sizeof value);
 }
 
 void TCompactStreamWriter::FloatValue(double value)
 {
     Tag(compact::Float);
-    FOut.append(reinterpret_cast<const char*>(&value), sizeof value);
+    PutRaw(&value, sizeof value);
 }
 
 void TCompactStreamWriter::StringValue(const QString& value)
@@ -466,7 +497,13 @@ void TCompactStreamWriter::BinaryValue(const QByteArray& value)
 {
     Tag(compact::Binary);
     PutUInt(quint32(value.size()));
-    FOut.append(value);
+    PutRaw(value.constData(), std::size_t(value.size()));
+}
+
+void TCompactStreamWriter::OrdinalValue(const TPropInfo&, std::int64_t value)
+{
+    Tag(compact::Ordinal);
+    PutRaw(&value, sizeof value);
 }
 
 void TCompactStreamWriter::BeginList() { Tag(compact::BeginList); }

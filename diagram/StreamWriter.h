@@ -3,6 +3,7 @@
 // into the compact in-memory form. No class has writing code of its own.
 #include <QByteArray>
 #include <QString>
+#include <string>
 #include <vector>
 
 #include "diagram/StreamFormat.h"
@@ -66,7 +67,8 @@ private:
 // length-prefixed, with strings kept as UTF-16.
 class TCompactStreamWriter : public TStreamSink {
 public:
-    QByteArray& Data() { return FOut; }
+    TCompactStreamWriter() { FOut.reserve(1024); }
+    QByteArray Data() const { return QByteArray(FOut.data(), qsizetype(FOut.size())); }
 
     void BeginObject(const QString& name, const QString& className) override;
     void EndObject() override;
@@ -77,6 +79,7 @@ public:
     void IdentValue(const QString& value) override;
     void SetValue(const QStringList& members) override;
     void BinaryValue(const QByteArray& value) override;
+    void OrdinalValue(const TPropInfo& prop, std::int64_t value) override;
     void BeginList() override;
     void EndList() override;
     void BeginCollection() override;
@@ -85,11 +88,12 @@ public:
     void EndCollection() override;
 
 private:
-    void Tag(char tag) { FOut.append(tag); }
-    void PutUInt(quint32 value);
+    void Tag(char tag) { FOut.push_back(tag); }
+    void PutRaw(const void* data, std::size_t size) { FOut.append(static_cast<const char*>(data), size); }
+    void PutUInt(quint32 value) { PutRaw(&value, sizeof value); }
     void PutString(const QString& text);
 
-    QByteArray FOut;
+    std::string FOut;
 };
 
 // Tags of the compact form.
@@ -103,6 +107,7 @@ inline constexpr char String = 's';
 inline constexpr char Ident = 'n';
 inline constexpr char Set = 't';
 inline constexpr char Binary = 'b';
+inline constexpr char Ordinal = 'o';
 inline constexpr char BeginList = 'L';
 inline constexpr char EndList = 'l';
 inline constexpr char BeginCollection = 'C';
@@ -110,3 +115,9 @@ inline constexpr char BeginItem = 'I';
 inline constexpr char EndItem = 'J';
 inline constexpr char EndCollection = 'c';
 } // namespace compact
+
+// Property paths of the compact form are numbered once per run of the
+// program; snapshots store the number instead of the text.
+quint32 CompactPathNumber(const QString& path);
+// The path of a number, or none for a number never handed out.
+const QString* CompactPath(quint32 number);

@@ -8,43 +8,92 @@
 #include "diagram/StreamParser.h"
 #include "diagram/StreamWriter.h"
 
+std::size_t TSnapshotPiece::HashOf() const
+{
+    if (!FHashed) {
+        FHash = qHash(*Data);
+        FHashed = true;
+    }
+    return FHash;
+}
+
 namespace {
 
-TSnapshotPiece MakePiece(QByteArray&& data, const std::unordered_multimap<std::size_t, const TSnapshotPiece*>& known)
-{
-    std::size_t hash = qHash(data);
-    auto [first, last] = known.equal_range(hash);
-    for (auto it = first; it != last; ++it)
-        if (*it->second->Data == data)
-            return *it->second;
-    return {std::make_shared<const QByteArray>(std::move(data)), hash};
-}
+// Finds, for each newly written piece, an equal piece of the previous
+// snapshot: first at the same position (shifted by what earlier matches
+// showed, so a deletion or insertion costs one lookup), then by content.
+class TPieceMatcher {
+public:
+    explicit TPieceMatcher(const TDiagramSnapshot* previous) : FPrevious(previous) {}
+
+    TSnapshotPiece Match(QByteArray&& data, int position)
+    {
+        if (FPrevious) {
+            const auto& old = FPrevious->Objects;
+            const int j = position + FShift;
+            if (position >= 0 && j >= 0 && j < int(old.size()) && *old[std::size_t(j)].Data == data)
+                return old[std::size_t(j)];
+            BuildTable();
+            const std::size_t hash = qHash(data);
+            auto [first, last] = FTable.equal_range(hash);
+            for (auto it = first; it != last; ++it) {
+                const TSnapshotPiece& candidate = Piece(it->second);
+                if (*candidate.Data == data) {
+                    if (position >= 0 && it->second >= 0)
+                        FShift = it->second - position;
+                    return candidate;
+                }
+            }
+        }
+        TSnapshotPiece piece;
+        piece.Data = std::make_shared<const QByteArray>(std::move(data));
+        return piece;
+    }
+
+private:
+    // Index -1 stands for the header.
+    const TSnapshotPiece& Piece(int index) const
+    {
+        return index < 0 ? FPrevious->Header : FPrevious->Objects[std::size_t(index)];
+    }
+    void BuildTable()
+    {
+        if (FBuilt)
+            return;
+        FBuilt = true;
+        FTable.reserve(FPrevious->Objects.size() + 1);
+        FTable.emplace(FPrevious->Header.HashOf(), -1);
+        for (std::size_t i = 0; i < FPrevious->Objects.size(); ++i)
+            FTable.emplace(FPrevious->Objects[i].HashOf(), int(i));
+    }
+
+    const TDiagramSnapshot* FPrevious;
+    std::unordered_multimap<std::size_t, int> FTable;
+    bool FBuilt = false;
+    int FShift = 0;
+};
 
 } // namespace
 
 TDiagramSnapshot TDiagramSnapshot::Take(TatDiagram& diagram, const TDiagramSnapshot* previous)
 {
-    // Pieces of the previous snapshot by content, so that an object that did
-    // not change (wherever it now stands in the z-order) is stored once.
-    std::unordered_multimap<std::size_t, const TSnapshotPiece*> known;
-    if (previous) {
-        known.reserve(previous->Objects.size() + 1);
-        known.emplace(previous->Header.Hash, &previous->Header);
-        for (const TSnapshotPiece& piece : previous->Objects)
-            known.emplace(piece.Hash, &piece);
-    }
+    TPieceMatcher matcher(previous);
     TDiagramSnapshot snapshot;
     {
         TCompactStreamWriter header;
         header.BeginObject({}, diagram.ClassName());
         WriteProperties(header, diagram);
-        snapshot.Header = MakePiece(std::move(header.Data()), known);
+        QByteArray data = header.Data();
+        if (previous && *previous->Header.Data == data)
+            snapshot.Header = previous->Header;
+        else
+            snapshot.Header = matcher.Match(std::move(data), -1);
     }
     snapshot.Objects.reserve(std::size_t(diagram.DControlCount()));
     for (int i = 0; i < diagram.DControlCount(); ++i) {
         TCompactStreamWriter object;
         WriteComponent(object, *diagram.DControls(i));
-        snapshot.Objects.push_back(MakePiece(std::move(object.Data()), known));
+        snapshot.Objects.push_back(matcher.Match(object.Data(), i));
     }
     return snapshot;
 }

@@ -14,7 +14,12 @@ class TatDiagram;
 // settings or of one object, with its hash for finding equal pieces.
 struct TSnapshotPiece {
     std::shared_ptr<const QByteArray> Data;
-    std::size_t Hash = 0;
+    // Computed when first needed: most pieces are matched by position.
+    std::size_t HashOf() const;
+
+private:
+    mutable std::size_t FHash = 0;
+    mutable bool FHashed = false;
 };
 
 struct TDiagramSnapshot {

@@ -1,0 +1,119 @@
+// Saving, loading and the undo history on generated diagrams: half blocks
+// with text, half lines attached to them.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "blocks/DiagramBlock.h"
+#include "blocks/TextCell.h"
+#include "diagram/Diagram.h"
+#include "diagram/Registry.h"
+#include "diagram/UndoStack.h"
+#include "lines/DiagramLine.h"
+#include "lines/LinkPoint.h"
+#include "lines/StretchHandle.h"
+
+namespace {
+
+struct GeneratedDiagram {
+    explicit GeneratedDiagram(int objects)
+    {
+        RegisterDiagramLibraries();
+        Form.SetName("Form1");
+        Diagram = new TatDiagram(&Form);
+        Diagram->SetName("atDiagram1");
+        const int blocks = objects / 2;
+        std::vector<TDiagramBlock*> made;
+        made.reserve(std::size_t(blocks));
+        for (int i = 0; i < blocks; ++i) {
+            auto* b = new TDiagramBlock(&Form);
+            b->SetName(QString("DiagramBlock%1").arg(i + 1));
+            b->SetBounds((i % 100) * 150, (i / 100) * 120, 100, 60);
+            b->LinkPoints()->AddLinkPoint(50, 0, aoUp);
+            b->LinkPoints()->AddLinkPoint(100, 50, aoRight);
+            b->LinkPoints()->AddLinkPoint(50, 100, aoDown);
+            b->LinkPoints()->AddLinkPoint(0, 50, aoLeft);
+            b->FirstTextCell()->SetText(QString("Step %1: check the input and go on").arg(i));
+            b->SetDiagram(Diagram);
+            made.push_back(b);
+        }
+        for (int i = 0; i < objects - blocks; ++i) {
+            auto* l = new TDiagramLine(&Form);
+            l->SetName(QString("DiagramLine%1").arg(i + 1));
+            TDiagramBlock* from = made[std::size_t(i % blocks)];
+            TDiagramBlock* to = made[std::size_t((i + 1) % blocks)];
+            l->Handles()->AddHandle(from->Left() + 50, from->Top() + 60);
+            l->Handles()->AddHandle(to->Left() + 50, to->Top());
+            l->SourceLinkPoint()->SetAnchor(from);
+            l->SourceLinkPoint()->SetAnchorIndex(2);
+            l->TargetLinkPoint()->SetAnchor(to);
+            l->TargetLinkPoint()->SetAnchorIndex(0);
+            l->SetDiagram(Diagram);
+        }
+        Diagram->ClearUndoStack();
+    }
+    TComponent Form;
+    TatDiagram* Diagram;
+};
+
+void BM_Save(benchmark::State& state)
+{
+    GeneratedDiagram g(int(state.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        QByteArray text = g.Diagram->SaveToText();
+        bytes = std::size_t(text.size());
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["bytes"] = double(bytes);
+}
+
+void BM_Load(benchmark::State& state)
+{
+    GeneratedDiagram g(int(state.range(0)));
+    const QByteArray text = g.Diagram->SaveToText();
+    for (auto _ : state)
+        g.Diagram->LoadFromText(text);
+    if (g.Diagram->DControlCount() != state.range(0))
+        state.SkipWithError("wrong object count after loading");
+}
+
+void BM_PushUndoStack(benchmark::State& state)
+{
+    GeneratedDiagram g(int(state.range(0)));
+    auto* block = static_cast<TDiagramBlock*>(g.Diagram->Blocks(0));
+    int step = 0;
+    for (auto _ : state) {
+        block->SetLeft(++step % 500);
+        g.Diagram->PushUndoStack("move");
+    }
+    // Ten steps that each changed one object, against one snapshot.
+    g.Diagram->ClearUndoStack();
+    const double one = double(g.Diagram->UndoStack()->MemoryUsed());
+    for (int i = 0; i < 9; ++i) {
+        static_cast<TDiagramBlock*>(g.Diagram->Blocks(i * 7))->SetTop(5000 + i);
+        g.Diagram->PushUndoStack("move");
+    }
+    state.counters["snapshot_MB"] = one / 1e6;
+    state.counters["history_x_snapshot"] = double(g.Diagram->UndoStack()->MemoryUsed()) / one;
+}
+
+void BM_Undo(benchmark::State& state)
+{
+    GeneratedDiagram g(int(state.range(0)));
+    static_cast<TDiagramBlock*>(g.Diagram->Blocks(0))->SetLeft(3);
+    g.Diagram->PushUndoStack("move");
+    for (auto _ : state) {
+        g.Diagram->Undo();
+        state.PauseTiming();
+        g.Diagram->Redo();
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Save)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PushUndoStack)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Undo)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+#include "StreamTestSupport.h"
+#include "blocks/TextCell.h"
+#include "diagram/Errors.h"
+#include "diagram/StreamParser.h"
+#include "diagram/UndoStack.h"
+#include "lines/LinkPoint.h"
+#include "lines/StretchHandle.h"
+
+namespace {
+
+using StreamReader = StreamFixture;
+
+QString ParseError(const QByteArray& text)
+{
+    try {
+        ParseStreamText(text);
+    } catch (const EReadError& e) {
+        return e.Message();
+    }
+    return {};
+}
+
+TEST(StreamParser, AcceptsTheWholeGrammar)
+{
+    TStreamObject root = ParseStreamText(
+        "INHERITED Form2: TForm2 [3]\n"
+        "  Left = -12\n"
+        "  Hex = $7FfF\n"
+        "  Single = 1.5S\n"
+        "  Money = 2C\n"
+        "  When = 3.25d\n"
+        "  Exp = -1.5E+3\n"
+        "  Text = 'it''s'#39'x'#$41 + \n"
+        "    ' more'\n"
+        "  Wide = #20013'a'\n"
+        "  Path.To.Value = Form1.Action1\n"
+        "  Members = [A, b]\n"
+        "  Empty = []\n"
+        "  List = (1 'two' three)\n"
+        "  Items = <item A = 1 end item [2] end>\n"
+        "  Bytes = { 0A0b\n ff }\n"
+        "  inline Frame1: TFrame [1]\n"
+        "    object Child: TLabel\n"
+        "    end\n"
+        "  end\n"
+        "End");
+    EXPECT_EQ(root.Name, "Form2");
+    EXPECT_EQ(root.ClassName, "TForm2");
+    ASSERT_EQ(root.Properties.size(), 14u);
+    auto value = [&](int i) -> const TStreamValue& { return root.Properties[std::size_t(i)].Value; };
+    EXPECT_EQ(value(0).Int, -12);
+    EXPECT_EQ(value(1).Int, 0x7FFF);
+    EXPECT_EQ(value(2).Kind, TStreamValue::vaFloat);
+    EXPECT_EQ(value(2).Float, 1.5);
+    EXPECT_EQ(value(3).Float, 2.0);
+    EXPECT_EQ(value(4).Float, 3.25);
+    EXPECT_EQ(value(5).Float, -1500.0);
+    EXPECT_EQ(value(6).Text, "it's'xA more");
+    EXPECT_EQ(value(7).Text, QString(QChar(0x4E2D)) + "a");
+    EXPECT_EQ(root.Properties[8].Path, "Path.To.Value");
+    EXPECT_EQ(value(8).Text, "Form1.Action1");
+    EXPECT_EQ(value(9).Members, QStringList({"A", "b"}));
+    EXPECT_TRUE(value(10).Members.isEmpty());
+    EXPECT_EQ(value(11).Elements.size(), 3u);
+    EXPECT_EQ(value(12).Items.size(), 2u);
+    EXPECT_EQ(value(13).Bytes, QByteArray::fromHex("0a0bff"));
+    ASSERT_EQ(root.Children.size(), 1u);
+    EXPECT_EQ(root.Children[0].Children[0].ClassName, "TLabel");
+    EXPECT_EQ(root.Properties[6].Line, 8);
+}
+
+TEST(StreamParser, SyntaxErrorsNameTheLine)
+{
+    struct Case {
+        QByteArray text;
+        QString message;
+    } cases[] = {
+        {"", "Identifier expected on line 1"},
+        {"thing TatDiagram\nend", "''object'' expected on line 1"},
+        {"object TatDiagram\n  Left 3\nend", "''='' expected on line 2"},
+        {"object TatDiagram\n  Text = 'abc\nend", "Invalid string constant on line 2"},
+        {"object TatDiagram\n\n  Text = 'a' + 3\nend", "String expected on line 3"},
+        {"object TatDiagram\n  Data = {0G}\nend", "Invalid binary value on line 2"},
+        {"object TatDiagram\n  Data = {012}\nend", "Invalid binary value on line 2"},
+        {"object TatDiagram\n  Set = [a b]\nend", "'','' expected on line 2"},
+        {"object TatDiagram\n  Set = [1]\nend", "Identifier expected on line 2"},
+        {"object A: TB [x]\nend", "Number expected on line 1"},
+        {"object TatDiagram\n  Left = ]\nend", "Invalid property value on line 2"},
+        {"object TatDiagram\n  Left = 1\n", "Identifier expected on line 3"},
+        {"object TatDiagram\n  object X: TY\n  end\n  Left = 1\nend", "''end'' expected on line 4"},
+        {"object TatDiagram\n  Items = <\n    thing\n  end>\nend", "''item'' expected on line 3"},
+        {"object TatDiagram\n  Text = '" + QByteArray(5000, 'a') + "'\nend", "Line too long on line 2"},
+        {"object TatDiagram\n  Text = #99999999\nend", "Invalid string constant on line 2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseError(c.text), c.message) << c.text.left(80).constData();
+}
+
+TEST(StreamParser, DeepNestingIsRefusedNotOverflowed)
+{
+    QByteArray deep = "object TatDiagram\n  L = " + QByteArray(100000, '(') + "\nend";
+    EXPECT_TRUE(ParseError(deep).startsWith("Nesting too deep on line 2"));
+    QByteArray objects;
+    for (int i = 0; i < 50000; ++i)
+        objects += "object A: TB\n";
+    EXPECT_TRUE(ParseError(objects).startsWith("Nesting too deep"));
+}
+
+TEST_F(StreamReader, RoundTripOfEveryValueForm)
+{
+    TStreamProbe* p = AddProbe();
+    p->SetTag(9);
+    p->SetValue(-2.0 / 7.0);
+    p->SetData(QByteArray(70, '\x7F'));
+    p->SetLines({"a", "", QString(80, 'x')});
+    p->SetColor(TColor(0x80123456));
+    p->SetPointer(crSizeAll);
+    p->SetCharset(TFontCharset(200));
+    p->SetStyles({fsItalic, fsStrikeOut});
+    p->SetPenStyle(psClear);
+    p->SetText(QString("tab\there 'q' ") + QChar(0xE9) + QChar(0x4E2D) + QString(100, 'z'));
+    p->Pen()->SetMode(pmXor);
+    p->SetCount(-2147483647 - 1);
+    p->SetAngle(30);
+    const QByteArray first = diagram->SaveToText();
+
+    diagram->LoadFromText(first);
+    ASSERT_EQ(diagram->DControlCount(), 1);
+    auto* q = dynamic_cast<TStreamProbe*>(diagram->DControls(0));
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->Name(), "StreamProbe1");
+    EXPECT_EQ(q->Tag(), 9);
+    EXPECT_NEAR(q->Value(), -2.0 / 7.0, 1e-15);
+    EXPECT_EQ(q->Data(), QByteArray(70, '\x7F'));
+    EXPECT_EQ(q->Lines(), QStringList({"a", "", QString(80, 'x')}));
+    EXPECT_EQ(q->Color(), TColor(0x80123456));
+    EXPECT_EQ(q->Pointer(), crSizeAll);
+    EXPECT_EQ(q->Charset(), 200);
+    EXPECT_EQ(q->Styles(), TFontStyles({fsItalic, fsStrikeOut}));
+    EXPECT_EQ(q->PenStyle(), psClear);
+    EXPECT_EQ(q->Text(), QString("tab\there 'q' ") + QChar(0xE9) + QChar(0x4E2D) + QString(100, 'z'));
+    EXPECT_EQ(q->Pen()->Mode(), pmXor);
+    EXPECT_EQ(q->Count(), -2147483647 - 1);
+    EXPECT_EQ(diagram->SaveToText(), first);
+}
+
+TEST_F(StreamReader, RoundTripOfBlocksLinesCellsAndAnchors)
+{
+    TDiagramBlock* block = AddBlock(120, 80, 100, 60);
+    block->LinkPoints()->AddLinkPoint(0, 50, aoLeft);
+    block->LinkPoints()->AddLinkPoint(100, 50, aoRight);
+    block->FirstTextCell()->SetText("Start");
+    block->SetRestrictions({crNoMove, crNoSelect});
+    block->SetLayer(3);
+    block->SetStringData("data");
+    block->Font()->SetName("Arial");
+    TDiagramLine* line = AddLine();
+    line->Handles()->AddHandle(10, 20);
+    line->Handles()->AddHandle(30.25, 40);
+    line->TargetLinkPoint()->SetAnchor(block);
+    line->TargetLinkPoint()->SetAnchorIndex(1);
+    line->SetVisible(false);
+    const QByteArray first = diagram->SaveToText();
+
+    diagram->LoadFromText(first);
+    ASSERT_EQ(Names(), QStringList({"DiagramBlock1", "DiagramLine1"}));
+    auto* b = dynamic_cast<TDiagramBlock*>(diagram->DControls(0));
+    auto* l = dynamic_cast<TDiagramLine*>(diagram->DControls(1));
+    ASSERT_TRUE(b && l);
+    EXPECT_EQ(b->BlockRect(), Bounds(120, 80, 100, 60));
+    EXPECT_EQ(b->LinkPoints()->Count(), 2);
+    EXPECT_EQ(b->TextCells()->Items(0)->Text(), "Start");
+    EXPECT_FALSE(b->DiagramFont());
+    EXPECT_EQ(b->Font()->Name(), "Arial");
+    EXPECT_EQ(b->Layer(), 3);
+    EXPECT_EQ(diagram->BlockCount(), 1);
+    EXPECT_EQ(diagram->LineCount(), 1);
+    EXPECT_EQ(l->Handles()->Count(), 2);
+    EXPECT_EQ(l->Handles()->Items(1)->OrX(), 30.25);
+    EXPECT_EQ(l->TargetLinkPoint()->Anchor(), b);
+    EXPECT_EQ(l->TargetLinkPoint()->AnchorIndex(), 1);
+    EXPECT_FALSE(l->Visible());
+    EXPECT_EQ(diagram->SaveToText(), first);
+}
+
+QByteArray LineAnchoredTo(const QByteArray& anchor, int index)
+{
+    return Crlf({"object TatDiagram", "  object DiagramBlock1: TDiagramBlock",
+                 "    LinkPoints = <", "      item", "      end", "      item", "      end", "      item", "      end",
+                 "      item", "      end>", "  end", "  object DiagramLine1: TDiagramLine", "    LinkPoints = <",
+                 "      item", "      end", "      item", "        Anchor = " + QString(anchor),
+                 "        AnchorIndex = " + QString::number(index), "      end>", "  end", "end"});
+}
+
+TEST_F(StreamReader, AnchorsResolveWithOrWithoutTheOwnerPrefix)
+{
+    struct Case {
+        QByteArray anchor;
+        int index;
+        bool anchored;
+        int readIndex;
+    } cases[] = {
+        {"Form1.DiagramBlock1", 2, true, 2},
+        {"diagramblock1", 3, true, 3},
+        // An index the anchor does not have reads back as -1, the anchor kept.
+        {"Form1.DiagramBlock1", 5, true, -1},
+        {"Form1.DiagramBlock1", 4, true, -1},
+        // A name that names no object leaves the anchor empty.
+        {"Form1.Nobody", 1, false, 1},
+    };
+    for (const Case& c : cases) {
+        diagram->LoadFromText(LineAnchoredTo(c.anchor, c.index));
+        auto* l = dynamic_cast<TDiagramLine*>(diagram->DControls(1));
+        ASSERT_TRUE(l);
+        EXPECT_EQ(l->TargetLinkPoint()->Anchor() != nullptr, c.anchored) << c.anchor.constData();
+        EXPECT_EQ(l->TargetLinkPoint()->AnchorIndex(), c.readIndex) << c.anchor.constData();
+    }
+}
+
+TEST_F(StreamReader, AnotherOuterClassNameStillFillsTheDiagram)
+{
+    diagram->SetAutomaticNodes(false);
+    diagram->LoadFromText("object Whatever: TSomethingElse\r\n  AutomaticNodes = TRUE\r\n  ShowLinkPoints = false\r\n"
+                          "  object B: tdiagramblock\r\n    LEFT = $10\r\n  end\r\nend\r\n");
+    EXPECT_TRUE(diagram->AutomaticNodes());
+    EXPECT_FALSE(diagram->ShowLinkPoints());
+    EXPECT_EQ(diagram->Name(), "atDiagram1");
+    ASSERT_EQ(Names(), QStringList({"B"}));
+    EXPECT_EQ(static_cast<TDiagramBlock*>(diagram->DControls(0))->Left(), 16);
+}
+
+TEST_F(StreamReader, LoadingRaisesNoInsertionOrModifiedEvents)
+{
+    AddBlock();
+    QByteArray text = diagram->SaveToText();
+    int inserts = 0, modified = 0;
+    diagram->OnInsertDControl = [&](TObject*, TDiagramControl*) { ++inserts; };
+    diagram->OnModified = [&](TObject*) { ++modified; };
+    diagram->BeginLoading();
+    diagram->LoadFromText(text);
+    diagram->EndLoading();
+    EXPECT_EQ(inserts, 0);
+    EXPECT_EQ(modified, 0);
+    EXPECT_FALSE(diagram->IsLoading());
+    EXPECT_FALSE(diagram->DControls(0)->IsLoading());
+}
+
+TEST_F(StreamReader, ReadingErrorsAndTheirMessages)
+{
+    struct Case {
+        QStringList lines;
+        QString message;
+    } cases[] = {
+        {{"object TatDiagram", "  object X1: TNoSuchBlock", "  end", "end"}, "Class TNoSuchBlock not found"},
+        {{"object TatDiagram", "  object X1: TatDiagram", "  end", "end"}, "Class TatDiagram not found"},
+        {{"object TatDiagram", "  object B: TDiagramBlock", "  end", "  object b: TDiagramLine", "  end", "end"},
+         "A component named b already exists"},
+        {{"object TatDiagram", "  object atDiagram1: TDiagramBlock", "  end", "end"},
+         "A component named atDiagram1 already exists"},
+        {{"object TatDiagram", "  object B: TDiagramBlock", "    Wide = 3", "  end", "end"},
+         "Error reading B.Wide: Property Wide does not exist"},
+        {{"object TatDiagram", "  object B: TDiagramBlock", "    Font.Nope = 3", "  end", "end"},
+         "Error reading B.Font.Nope: Property Font.Nope does not exist"},
+        {{"object TatDiagram", "  object B: TDiagramBlock", "    Left = 'x'", "  end", "end"},
+         "Error reading B.Left: Invalid property value"},
+        {{"object TatDiagram", "  object B: TDiagramBlock", "    Left = 99999999999", "  end", "end"},
+         "Error reading B.Left: Invalid property value"},
+        {{"object TatDiagram", "  object B: TDiagramBlock", "    Left = 1.5", "  end", "end"},
+         "Error reading B.Left: Invalid property value"},
+        {{"object TatDiagram", "  object B: TDiagramBlock", "    Visible = Maybe", "  end", "end"},
+         "Error reading B.Visible: Invalid property value"},
+        {{"object TatDiagram", "  object B: TDiagramBlock", "    Restrictions = [crNoMove, crNoFly]", "  end", "end"},
+         "Error reading B.Restrictions: Invalid property value"},
+        {{"object TatDiagram", "  object B: TDiagramBlock", "    Font = 3", "  end", "end"},
+         "Error reading B.Font: Invalid property value"},
+        {{"object TatDiagram", "  object B: TDiagramBlock", "    Cursor = 40000", "  end", "end"},
+         "Error reading B.Cursor: Invalid property value"},
+        {{"object TatDiagram", "  object B: TDiagramBlock", "    Font.Color = clNoSuch", "  end", "end"},
+         "Error reading B.Font.Color: Invalid property value"},
+        {{"object TatDiagram", "  object B: TDiagramBlock", "    TextCells = <", "      item", "        Angle = 1E400",
+          "      end>", "  end", "end"},
+         "Error reading B.TextCells: Invalid property value"},
+        {{"object TatDiagram", "  Zoomish = 1", "end"}, "Error reading Zoomish: Property Zoomish does not exist"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LoadError(Crlf(c.lines)), c.message) << c.lines.join(" | ").toStdString();
+}
+
+TEST_F(StreamReader, FailedLoadKeepsEarlierObjectsRestoresStateAndKeepsTheHistory)
+{
+    AddBlock();
+    diagram->PushUndoStack("insert");
+    const int snapshots = diagram->UndoStack()->Count();
+    diagram->BeginLoading();
+    QString error = LoadError(Crlf({"object TatDiagram", "  object Good1: TDiagramBlock", "  end",
+                                    "  object Good2: TDiagramLine", "  end", "  object Bad: TDiagramBlock",
+                                    "    Left = 1", "    Nonsense = 2", "  end", "  object Never: TDiagramBlock",
+                                    "  end", "end"}));
+    EXPECT_EQ(error, "Error reading Bad.Nonsense: Property Nonsense does not exist");
+    EXPECT_EQ(Names(), QStringList({"Good1", "Good2"}));
+    EXPECT_FALSE(form->FindComponent("Bad"));
+    EXPECT_FALSE(form->FindComponent("Never"));
+    EXPECT_EQ(diagram->Name(), "atDiagram1");
+    EXPECT_EQ(diagram->LoadDepth(), 1);
+    diagram->EndLoading();
+    EXPECT_EQ(diagram->LoadDepth(), 0);
+    EXPECT_FALSE(diagram->IsLoading());
+    EXPECT_FALSE(diagram->DControls(0)->IsLoading());
+    EXPECT_EQ(diagram->UndoStack()->Count(), snapshots);
+    EXPECT_EQ(diagram->NextUndoAction(), "insert");
+}
+
+TEST_F(StreamReader, ReferencesIntoACollectionRebuiltLaterAreDropped)
+{
+    diagram->LoadFromText(Crlf({"object TatDiagram", "  object B: TDiagramBlock", "  end",
+                                "  object L: TDiagramLine", "    LinkPoints = <", "      item", "        Anchor = B",
+                                "      end>", "    LinkPoints = <", "      item", "      end", "      item", "      end>",
+                                "  end", "end"}));
+    auto* l = dynamic_cast<TDiagramLine*>(diagram->DControls(1));
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->SourceLinkPoint()->Anchor(), nullptr);
+}
+
+TEST_F(StreamReader, CompactFormRoundTrip)
+{
+    TStreamProbe* p = AddProbe();
+    p->SetText("compact");
+    p->SetData("\x01\x02");
+    p->SetLines({"x"});
+    AddLine()->TargetLinkPoint()->SetAnchor(p);
+    const QByteArray text = diagram->SaveToText();
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    diagram->SaveToStream(buffer, false);
+    EXPECT_FALSE(buffer.data().startsWith("object"));
+    diagram->Clear();
+    buffer.seek(0);
+    diagram->LoadFromStream(buffer, false);
+    EXPECT_EQ(diagram->SaveToText(), text);
+
+    // A damaged compact stream fails cleanly.
+    QByteArray damaged = buffer.data();
+    for (qsizetype cut : {qsizetype(0), qsizetype(3), damaged.size() / 2, damaged.size() - 1}) {
+        QBuffer part;
+        part.setData(damaged.left(cut));
+        part.open(QIODevice::ReadOnly);
+        EXPECT_THROW(diagram->LoadFromStream(part, false), EReadError) << cut;
+    }
+}
+
+} // namespace
