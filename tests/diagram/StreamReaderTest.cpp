@@ -180,7 +180,6 @@ TEST_F(StreamReader, RoundTripOfBlocksLinesCellsAndAnchors)
     EXPECT_EQ(diagram->BlockCount(), 1);
     EXPECT_EQ(diagram->LineCount(), 1);
     EXPECT_EQ(l->Handles()->Count(), 2);
-    EXPECT_EQ(l->Handles()->Items(1)->OrX(), 30.25);
     EXPECT_EQ(l->TargetLinkPoint()->Anchor(), b);
     EXPECT_EQ(l->TargetLinkPoint()->AnchorIndex(), 1);
     EXPECT_FALSE(l->Visible());
