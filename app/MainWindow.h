@@ -1,8 +1,12 @@
 #pragma once
-// The main window: the frame around one diagram.
+// The main window: the frame around one diagram, the status bar with the
+// modified flag, and the document commands New, Open and Save.
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
+class QAction;
+class QLabel;
 class TComponent;
 class TatDiagram;
 class TDiagramWindow;
@@ -16,9 +20,43 @@ public:
     // is what object references in diagram files start with.
     TComponent* Form() const { return FForm.get(); }
     TatDiagram* Diagram() const { return FDiagram; }
+    TDiagramWindow* DiagramWindow() const { return FDiagramWindow; }
+
+    bool Modified() const { return FModified; }
+    void SetModified(bool value);
+    QString StatusText() const;
+
+    // The document commands; each reports its failure in a message box.
+    void acNewDiagramExecute();
+    void acOpenDiagramExecute();
+    void acSaveDiagramExecute();
+    // Opens a file without asking (the file named on the command line).
+    bool OpenFile(const QString& fileName);
+
+    QAction* acNewDiagram = nullptr;
+    QAction* acOpenDiagram = nullptr;
+    QAction* acSaveDiagram = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool FormCloseQuery();
+
+    // The questions and dialogs of the commands; tests answer them.
+    virtual bool AskOkCancel(const QString& question);
+    virtual bool AskYesNo(const QString& question);
+    virtual QString ChooseOpenFileName();
+    virtual QString ChooseSaveFileName();
+    virtual void ShowError(const QString& message);
+    bool Run(const std::function<void()>& command);
 
 private:
+    void ApplyStartSettings();
+    void BuildMenu();
+    void atDiagram1Modified();
+
     std::unique_ptr<TComponent> FForm;
-    TatDiagram* FDiagram;
-    TDiagramWindow* FDiagramWindow;
+    TatDiagram* FDiagram = nullptr;
+    TDiagramWindow* FDiagramWindow = nullptr;
+    QLabel* FStatusPanel = nullptr;
+    bool FModified = false;
 };

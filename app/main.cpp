@@ -1,17 +1,19 @@
-#include <QApplication>
-
+#include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "diagram/Registry.h"
 
 int main(int argc, char** argv)
 {
+    // Checking and converting files needs no window and no display.
     if (IsCommandLineRun(argc, argv))
         return RunCommandLine(argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Quillmap");
     RegisterDiagramLibraries();
+    TApplication app(argc, argv);
     TForm1 window;
     window.show();
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1)
+        window.OpenFile(args.at(1));
     return app.exec();
 }
