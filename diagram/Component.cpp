@@ -69,8 +69,10 @@ void TComponent::RemoveComponent(TComponent* component)
     FComponents.pop_back();
     if (!component->FName.isEmpty()) {
         auto it = FByName.find(component->FName.toLower());
-        if (it != FByName.end() && it.value() == component)
+        if (it != FByName.end() && it.value() == component) {
             FByName.erase(it);
+            NameReleased(component->FName);
+        }
     }
     component->FOwner = nullptr;
 }
@@ -100,8 +102,10 @@ void TComponent::SetName(const QString& name)
 
 void TComponent::RenameInOwner(const QString& oldName, const QString& newName)
 {
-    if (!oldName.isEmpty())
+    if (!oldName.isEmpty()) {
         FByName.remove(oldName.toLower());
+        NameReleased(oldName);
+    }
 }
 
 void TComponent::SetComponentStateFlag(TComponentStateFlag flag, bool on)
@@ -110,4 +114,36 @@ void TComponent::SetComponentStateFlag(TComponentStateFlag flag, bool on)
         FState.Include(flag);
     else
         FState.Exclude(flag);
+}
+
+QString TComponent::FirstFreeName(const QString& base, const TComponent* self)
+{
+    const QString key = base.toLower();
+    int n = FFreeNameHints.value(key, 1);
+    for (;; ++n) {
+        QString candidate = base + QString::number(n);
+        TComponent* existing = FindComponent(candidate);
+        if (!existing || existing == self) {
+            FFreeNameHints.insert(key, n);
+            return candidate;
+        }
+    }
+}
+
+void TComponent::NameReleased(const QString& name)
+{
+    // A freed "Base12" may be the lowest free name of its base again.
+    qsizetype digits = 0;
+    while (digits < name.size() && name.at(name.size() - 1 - digits).isDigit())
+        ++digits;
+    if (digits == 0 || digits == name.size())
+        return;
+    bool ok = false;
+    int n = name.right(digits).toInt(&ok);
+    if (!ok || name.right(digits) != QString::number(n))
+        return;
+    const QString key = name.left(name.size() - digits).toLower();
+    auto it = FFreeNameHints.find(key);
+    if (it != FFreeNameHints.end() && n < it.value())
+        it.value() = n;
 }

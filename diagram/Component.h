@@ -43,6 +43,8 @@ public:
     int ComponentCount() const { return int(FComponents.size()); }
     TComponent* Components(int index) const { return FComponents[std::size_t(index)]; }
     TComponent* FindComponent(const QString& name) const;
+    // The first of base1, base2, ... that no component other than self owns here.
+    QString FirstFreeName(const QString& base, const TComponent* self = nullptr);
 
     TComponentState ComponentState() const { return FState; }
     bool IsLoading() const { return FState.Contains(csLoading); }
@@ -66,11 +68,15 @@ protected:
 
 private:
     void RenameInOwner(const QString& oldName, const QString& newName);
+    void NameReleased(const QString& name);
     TComponent* FOwner = nullptr;
     QString FName;
     int FTag = 0;
     TComponentState FState;
     std::vector<TComponent*> FComponents;
     QHash<QString, TComponent*> FByName;  // lower-case name to component
+    // Per lower-case base name, a number at or below the lowest free one, so
+    // naming many objects of one class does not retry every taken name.
+    QHash<QString, int> FFreeNameHints;
     std::size_t FOwnerIndex = 0;          // position in the owner's list, for constant-time removal
 };

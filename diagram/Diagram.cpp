@@ -415,12 +415,7 @@ QString TatDiagram::MakeUniqueName(const TDiagramControl* control) const
     QString base = control->ClassName();
     if (base.startsWith('T'))
         base.remove(0, 1);
-    for (int n = 1;; ++n) {
-        QString candidate = base + QString::number(n);
-        TComponent* existing = owner->FindComponent(candidate);
-        if (!existing || existing == control)
-            return candidate;
-    }
+    return owner->FirstFreeName(base, control);
 }
 
 TDiagramMouseState TatDiagram::StartInsert(const QString& identifier, bool keepInserting)
