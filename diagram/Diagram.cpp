@@ -447,8 +447,12 @@ void TatDiagram::CancelInsert()
 
 void TatDiagram::Clear()
 {
-    while (!FDControls.empty())
-        delete FDControls.front();
+    {
+        // One extent update and one repaint for the whole document, not one per object.
+        UpdateGuard update(*this);
+        while (!FDControls.empty())
+            delete FDControls.front();
+    }
     ResetSettings();
     CancelInsert();
 }
@@ -495,6 +499,9 @@ void TatDiagram::Redraw()
 {
     // Something changed: where objects are may have changed too.
     FInput->Hits.Invalidate();
+    // Whatever asks for a repaint may have moved objects: the next frame
+    // measures them again.
+    FCullValid = false;
     if (FUpdateDepth > 0 || FPainting)
         return;
     ++FRedrawRequests;
@@ -503,6 +510,7 @@ void TatDiagram::Redraw()
 
 void TatDiagram::NotifyModified()
 {
+    FCullValid = false;
     if (FLoadDepth > 0 || IsLoading() || IsDestroying() || !OnModified)
         return;
     OnModified(this);

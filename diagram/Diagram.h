@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "diagram/Component.h"
 #include "diagram/DiagramControl.h"
@@ -480,6 +481,9 @@ private:
     void SetZoomFactor(double z);
     // Paints one object when it meets the clip rectangle.
     void DrawControl(TCanvas* canvas, TDiagramControl* control, const TRect& clip);
+    void UpdateCullRects();
+    // Output units per diagram unit on each axis in the current output mode.
+    TPointX OutputScale() const;
     void DrawRulers(TCanvas* canvas, const TRect& clip);
 
     std::deque<TDiagramControl*> FDControls;
@@ -521,6 +525,12 @@ private:
     TRect FPageMargins{50, 50, 50, 50};
     TColor FExportColor = clWhite;
     bool FUpdatingScrollBars = false;
+    // Surround rectangles (diagram units) and shown state of the objects in
+    // z-order, kept from frame to frame until something changes, so that a
+    // frame costs what is visible rather than what the document holds.
+    std::vector<TRect> FCullRects;
+    std::vector<char> FCullShown;
+    bool FCullValid = false;
     int FExtentDepth = 0;
     std::unique_ptr<TDiagramRuler> FLeftRuler;
     std::unique_ptr<TDiagramRuler> FTopRuler;

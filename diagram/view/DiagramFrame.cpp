@@ -32,6 +32,17 @@ TRect Normalized(const TRect& r)
 
 } // namespace
 
+TPointX TatDiagram::OutputScale() const
+{
+    switch (FOutputMode) {
+    case omPreview:
+    case omPrinter:
+        return {FPrinterRatioX * FPrintZoomFactor, FPrinterRatioY * FPrintZoomFactor};
+    default:
+        return {FZoomFactor, FZoomFactor};
+    }
+}
+
 TRect TatDiagram::GetClipRect(TCanvas* canvas) const
 {
     switch (FOutputMode) {
@@ -51,14 +62,23 @@ TRect TatDiagram::GetClipRect(TCanvas* canvas) const
     }
 }
 
+void TatDiagram::UpdateCullRects()
+{
+    if (FCullValid && FCullRects.size() == FDControls.size())
+        return;
+    FCullRects.resize(FDControls.size());
+    FCullShown.resize(FDControls.size());
+    for (std::size_t i = 0; i < FDControls.size(); ++i) {
+        TDiagramControl* c = FDControls[i];
+        FCullShown[i] = c->IsShown();
+        // The surround rectangle, so that the corners of a turned block still count.
+        FCullRects[i] = FCullShown[i] ? c->GetSurroundRect() : TRect{};
+    }
+    FCullValid = true;
+}
+
 void TatDiagram::DrawControl(TCanvas* canvas, TDiagramControl* control, const TRect& clip)
 {
-    if (!control->IsShown())
-        return;
-    // The surround rectangle, so that the corners of a turned block still count.
-    const TRect out = Normalized(DiagramToClient(control->GetSurroundRect()));
-    if (!Meets(out, clip))
-        return;
     control->Draw(canvas, DiagramToClient(control->GetBoundsRect()));
     if (FOutputMode == omScreen && FShowLinkPoints && dynamic_cast<TCustomDiagramBlock*>(control))
         DrawLinkPoints(canvas, control);
@@ -125,30 +145,49 @@ void TatDiagram::DrawDiagram(TCanvas* canvas)
             DrawPageLines(canvas);
     }
 
-    if (FPaintLinesFirst) {
-        // Lines below everything else, each group in z-order.
-        for (TDiagramControl* c : FDControls)
-            if (dynamic_cast<TCustomDiagramLine*>(c))
-                DrawControl(canvas, c, clip);
-        for (TDiagramControl* c : FDControls)
-            if (!dynamic_cast<TCustomDiagramLine*>(c))
-                DrawControl(canvas, c, clip);
-    } else {
-        for (TDiagramControl* c : FDControls)
-            DrawControl(canvas, c, clip);
+    // Objects that are shown and whose rectangle meets the clip rectangle,
+    // in z-order; with PaintLinesFirst the lines go below everything else.
+    // Collapse boxes reach a few pixels past their object.
+    UpdateCullRects();
+    const TRect nearClip = Rect(clip.Left - 5, clip.Top - 5, clip.Right + 5, clip.Bottom + 5);
+    // The output mapping is x * scale + shift on each axis: a quick test in
+    // diagram units (a pixel wider, against rounding) leaves the exact test
+    // to the few objects near the view.
+    const TPoint o0 = DiagramToClient(Point(0, 0));
+    const TPointX scale = OutputScale();
+    const double nearLeft = (nearClip.Left - 1 - o0.X) / scale.X, nearRight = (nearClip.Right + 1 - o0.X) / scale.X;
+    const double nearTop = (nearClip.Top - 1 - o0.Y) / scale.Y, nearBottom = (nearClip.Bottom + 1 - o0.Y) / scale.Y;
+    std::vector<TDiagramControl*> visible;
+    std::vector<TDiagramControl*> near;
+    for (std::size_t i = 0; i < FDControls.size(); ++i) {
+        if (!FCullShown[i])
+            continue;
+        const TRect& r = FCullRects[i];
+        if (std::max(r.Left, r.Right) < nearLeft || std::min(r.Left, r.Right) > nearRight
+            || std::max(r.Top, r.Bottom) < nearTop || std::min(r.Top, r.Bottom) > nearBottom)
+            continue;
+        const TRect out = Normalized(DiagramToClient(FCullRects[i]));
+        if (Meets(out, nearClip))
+            near.push_back(FDControls[i]);
+        if (Meets(out, clip))
+            visible.push_back(FDControls[i]);
     }
+    if (FPaintLinesFirst)
+        std::stable_partition(visible.begin(), visible.end(),
+                              [](TDiagramControl* c) { return dynamic_cast<TCustomDiagramLine*>(c) != nullptr; });
+    for (TDiagramControl* c : visible)
+        DrawControl(canvas, c, clip);
 
     if (FOutputMode == omScreen) {
-        for (TDiagramControl* c : FDControls)
-            if (c->IsShown())
-                DrawCollapseBoxes(canvas, c);
-        for (TDiagramControl* c : FDControls) {
-            if (!c->IsShown() || !c->Selected())
+        for (TDiagramControl* c : near)
+            DrawCollapseBoxes(canvas, c);
+        for (TDiagramControl* c : FSelecteds) {
+            if (!c->IsShown())
                 continue;
             TStretchHandles* handles = c->Handles();
-            for (int i = 0; i < handles->Count(); ++i)
-                if (handles->Items(i)->Visible())
-                    c->DrawHandle(canvas, handles->Items(i));
+            for (int h = 0; h < handles->Count(); ++h)
+                if (handles->Items(h)->Visible())
+                    c->DrawHandle(canvas, handles->Items(h));
         }
         DrawRulers(canvas, clip);
     }

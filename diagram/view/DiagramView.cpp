@@ -262,6 +262,11 @@ void TatDiagram::UpdateExtent()
 {
     if (FUpdateDepth > 0 || FExtentDepth > 0)
         return;
+    // When the window that owns the diagram goes, its objects go one by one;
+    // there is no view left to fit.
+    if (Owner() && Owner()->IsDestroying())
+        return;
+    FCullValid = false;
     ++FExtentDepth;
     struct DepthGuard {
         int& depth;
