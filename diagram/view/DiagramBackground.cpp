@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
+#include <QImage>
+
+#include "blocks/DiagramGradient.h"
+#include "diagram/Canvas.h"
 #include "diagram/Diagram.h"
+#include "diagram/Pictures.h"
 #include "diagram/view/DiagramScrollBar.h"
 
 const TEnumInfo& BackImageStyleInfo()
@@ -14,17 +19,22 @@ const TEnumInfo& BackImageStyleInfo()
 const TClassInfo& TDiagramBackground::StaticClassInfo()
 {
     using B = TDiagramBackground;
+    static const TPropInfo bitmap = props::Object<B, TBitmap>("Bitmap", &B::Bitmap);
     static const TPropInfo scroll = props::Bool<B>("Scroll", &B::Scroll, &B::SetScroll);
     static const TPropInfo style = props::Enum<B, TBackImageStyle>("Style", BackImageStyleInfo(), &B::Style, &B::SetStyle);
     static const TPropInfo visible = props::Bool<B>("Visible", &B::Visible, &B::SetVisible);
+    static const TPropInfo gradient = props::Object<B, TDiagramGradient>("Gradient", &B::Gradient);
     static const TPropInfo printGradient = props::Bool<B>("PrintGradient", &B::PrintGradient, &B::SetPrintGradient);
-    static const TClassInfo info{"TDiagramBackground", nullptr, {}, {&scroll, &style, &visible, &printGradient}, {}};
+    static const TClassInfo info{"TDiagramBackground", nullptr, {}, {&bitmap, &scroll, &style, &visible, &gradient, &printGradient}, {}};
     return info;
 }
 
 TDiagramBackground::TDiagramBackground(TatDiagram* diagram)
-    : FDiagram(diagram)
+    : FDiagram(diagram), FBitmap(std::make_unique<TBitmap>()), FGradient(std::make_unique<TDiagramGradient>())
 {
+    FBitmap->SetOwner(this);
+    FBitmap->OnChange = [this](TObject*) { Changed(); };
+    FGradient->SetDiagram(diagram);
 }
 
 TDiagramBackground::~TDiagramBackground() = default;
@@ -71,6 +81,8 @@ void TDiagramBackground::SetPrintGradient(bool value)
 void TDiagramBackground::Reset()
 {
     SetVisible(false);
+    if (!FBitmap->Empty())
+        FBitmap->SetImage(QImage());
 }
 
 std::vector<TRect> TDiagramBackground::TileRects(int bitmapWidth, int bitmapHeight, const TRect& clip) const
@@ -109,10 +121,24 @@ void TDiagramBackground::Assign(const TPersistent& source)
     const auto* other = dynamic_cast<const TDiagramBackground*>(&source);
     if (!other)
         return TPersistent::Assign(source);
+    FBitmap->Assign(*other->FBitmap);
     FStyle = other->FStyle;
+    FGradient->Assign(*other->FGradient);
     Changed();
 }
 
-void TDiagramBackground::DrawBackground(TCanvas*)
+void TDiagramBackground::DrawBackground(TCanvas* canvas)
 {
+    const TOutputMode mode = FDiagram->OutputMode();
+    const TRect clip = FDiagram->GetClipRect(canvas);
+    if (FGradient->Visible() && (mode == omScreen || mode == omExport || FPrintGradient)) {
+        PenBrushGuard saved(canvas);
+        ClipGuard clipped(canvas);
+        canvas->SelectClipRect(clip);
+        FGradient->Paint(canvas, clip, 0);
+    }
+    if (FBitmap->Empty())
+        return;
+    for (const TRect& r : TileRects(FBitmap->Width(), FBitmap->Height(), clip))
+        FBitmap->Draw(canvas, r);
 }

@@ -7,7 +7,9 @@
 #include "diagram/Types.h"
 
 class TatDiagram;
+class TBitmap;
 class TCanvas;
+class TDiagramGradient;
 
 enum TBackImageStyle { biTile, biFixed };
 const TEnumInfo& BackImageStyleInfo();
@@ -19,12 +21,16 @@ public:
     ~TDiagramBackground() override;
     TPersistent* GetOwner() const override;
 
+    // The picture; an empty one draws nothing.
+    TBitmap* Bitmap() const { return FBitmap.get(); }
     bool Scroll() const { return FScroll; }
     void SetScroll(bool value);
     TBackImageStyle Style() const { return FStyle; }
     void SetStyle(TBackImageStyle value);
     bool Visible() const { return FVisible; }
     void SetVisible(bool value);
+    // Fills the whole frame when visible.
+    TDiagramGradient* Gradient() const { return FGradient.get(); }
     bool PrintGradient() const { return FPrintGradient; }
     void SetPrintGradient(bool value);
 
@@ -41,6 +47,8 @@ private:
     void Changed();
 
     TatDiagram* FDiagram;
+    std::unique_ptr<TBitmap> FBitmap;
+    std::unique_ptr<TDiagramGradient> FGradient;
     bool FScroll = true;
     TBackImageStyle FStyle = biTile;
     bool FVisible = false;

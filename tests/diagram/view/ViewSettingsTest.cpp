@@ -6,6 +6,7 @@
 
 #include "diagram/Diagram.h"
 #include "diagram/Graphics.h"
+#include "diagram/view/DiagramBackground.h"
 #include "diagram/view/DiagramRuler.h"
 #include "diagram/view/DiagramScrollBar.h"
 #include "diagram/view/SnapGrid.h"
@@ -41,6 +42,8 @@ TEST(ViewSettings, DiagramPublishesItsSettingsInStreamOrder)
               QString("Color Increment Margin ParentColor Position Range Smooth Size Style ThumbSize Tracking Visible").split(' '));
     EXPECT_EQ(Names(TDiagramRuler::StaticClassInfo()),
               QString("Visible Divisions Font Units MinorTickLength MajorTickLength Color TickColor Size AutoFactor").split(' '));
+    EXPECT_EQ(Names(TDiagramBackground::StaticClassInfo()),
+              QString("Bitmap Scroll Style Visible Gradient PrintGradient").split(' '));
     EXPECT_EQ(Names(TSnapGrid::StaticClassInfo()),
               QString("Active Force Visible SizeX SizeY Style Pen SnapToRuler").split(' '));
 }
