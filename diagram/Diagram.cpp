@@ -192,7 +192,10 @@ void TatDiagram::AddDControl(TDiagramControl* control)
         OnInsertDControl(this, control);
     if (auto* block = dynamic_cast<TCustomDiagramBlock*>(control))
         ForceToGrid(block);
-    UpdateExtent();
+    // While a stream is read the extent is fitted once, when reading ends;
+    // fitting after every object would make reading quadratic.
+    if (!IsReading())
+        UpdateExtent();
     Redraw();
     NotifyModified();
 }

@@ -134,6 +134,7 @@ void TatDiagram::ReadStreamTree(const TStreamObject& root)
         for (TDiagramControl* control : reader.ObjectsRead())
             control->SetComponentStateFlag(csLoading, false);
         restore();
+        UpdateExtent();
         throw;
     }
     restore();
