@@ -85,13 +85,13 @@ void TCustomDiagramBlock::BuildHandles()
     const TRect o = Drawer()->ReferenceRect;
     const int mx = qm::Mid(o.Left, o.Right);
     const int my = qm::Mid(o.Top, o.Bottom);
-    struct Spec {
+    struct HandlePlace {
         int index;
         THandleStyle style;
         int x, y;
         TCursor cursor;
     };
-    const Spec specs[] = {
+    const HandlePlace places[] = {
         {1, hsSize, o.Left, o.Top, crSizeNWSE},
         {2, hsSize, mx, o.Top, crSizeNS},
         {3, hsSize, o.Right, o.Top, crSizeNESW},
@@ -102,7 +102,7 @@ void TCustomDiagramBlock::BuildHandles()
         {8, hsSize, o.Left, my, crSizeWE},
         {0, hsRotate, o.Right - qm::Div(o.Right - o.Left, 10), my, crHandPoint},
     };
-    for (const Spec& s : specs) {
+    for (const HandlePlace& s : places) {
         TStretchHandle* h = HandleByIndex(s.index);
         if (!h)
             h = Handles()->AddItem();

@@ -1,6 +1,7 @@
 #pragma once
 // Owned collections of items (text cells, link points, handles, polygon
 // points). The stream writes them as <item ... end> lists.
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -68,4 +69,28 @@ public:
         : TCollection(owner, std::move(factory)) {}
     T* Items(int index) const { return static_cast<T*>(Item(index)); }
     T* AddItem() { return static_cast<T*>(Add()); }
+};
+
+// Ends a collection update when the scope ends, also on failure; a failure of
+// the closing call itself is passed on unless another one is already on its way.
+class CollectionUpdate {
+public:
+    explicit CollectionUpdate(TCollection* c) : FCollection(c) { FCollection->BeginUpdate(); }
+    ~CollectionUpdate() noexcept(false)
+    {
+        if (std::uncaught_exceptions() > FUncaught) {
+            try {
+                FCollection->EndUpdate();
+            } catch (...) {
+            }
+        } else {
+            FCollection->EndUpdate();
+        }
+    }
+    CollectionUpdate(const CollectionUpdate&) = delete;
+    CollectionUpdate& operator=(const CollectionUpdate&) = delete;
+
+private:
+    TCollection* FCollection;
+    int FUncaught = std::uncaught_exceptions();
 };

@@ -58,26 +58,6 @@ const TClassInfo& TCustomDiagramLine::StaticClassInfo()
 }
 
 namespace {
-// Ends a collection update when the scope ends, also on failure.
-class CollectionUpdate {
-public:
-    explicit CollectionUpdate(TCollection* c) : FCollection(c) { FCollection->BeginUpdate(); }
-    ~CollectionUpdate() noexcept(false)
-    {
-        if (std::uncaught_exceptions() > FUncaught) {
-            try {
-                FCollection->EndUpdate();
-            } catch (...) {
-            }
-        } else {
-            FCollection->EndUpdate();
-        }
-    }
-
-private:
-    TCollection* FCollection;
-    int FUncaught = std::uncaught_exceptions();
-};
 
 TPoint Add(TPoint a, TPoint b) { return {a.X + b.X, a.Y + b.Y}; }
 

@@ -72,29 +72,6 @@ TStretchHandles::TStretchHandles(TDiagramControl* owner)
     };
 }
 
-namespace {
-// Ends a collection update when the scope ends, also on failure.
-class CollectionUpdate {
-public:
-    explicit CollectionUpdate(TCollection* c) : FCollection(c) { FCollection->BeginUpdate(); }
-    ~CollectionUpdate() noexcept(false)
-    {
-        if (std::uncaught_exceptions() > FUncaught) {
-            try {
-                FCollection->EndUpdate();
-            } catch (...) {
-            }
-        } else {
-            FCollection->EndUpdate();
-        }
-    }
-
-private:
-    TCollection* FCollection;
-    int FUncaught = std::uncaught_exceptions();
-};
-} // namespace
-
 TStretchHandle* TStretchHandles::AddHandle(double x, double y, THandleStyle style, TCursor cursor, int data)
 {
     CollectionUpdate update(this);
