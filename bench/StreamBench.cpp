@@ -22,6 +22,16 @@ struct GeneratedDiagram {
         Form.SetName("Form1");
         Diagram = new TatDiagram(&Form);
         Diagram->SetName("atDiagram1");
+        {
+            // One fit of the view at the end, not one per object added.
+            UpdateGuard batch(*Diagram);
+            Build(objects);
+        }
+        Diagram->ClearUndoStack();
+    }
+
+    void Build(int objects)
+    {
         const int blocks = objects / 2;
         std::vector<TDiagramBlock*> made;
         made.reserve(std::size_t(blocks));
@@ -50,7 +60,6 @@ struct GeneratedDiagram {
             l->TargetLinkPoint()->SetAnchorIndex(0);
             l->SetDiagram(Diagram);
         }
-        Diagram->ClearUndoStack();
     }
     TComponent Form;
     TatDiagram* Diagram;

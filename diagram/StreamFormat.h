@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct TPropInfo;
@@ -18,6 +19,13 @@ public:
     virtual void BeginObject(const QString& name, const QString& className) = 0;
     virtual void EndObject() = 0;
     virtual void BeginProperty(const QString& path) = 0;
+    // The walker's form: the path with its number in the compact form's
+    // table of paths, for sinks that write numbers rather than names.
+    virtual void BeginStoredProperty(const QString& path, quint32 pathNumber)
+    {
+        (void)pathNumber;
+        BeginProperty(path);
+    }
     virtual void IntegerValue(std::int64_t value) = 0;
     virtual void FloatValue(double value) = 0;
     virtual void StringValue(const QString& value) = 0;
@@ -36,18 +44,38 @@ public:
 };
 
 struct TStreamItem;
+struct TStreamCompound;
 
 struct TStreamValue {
     // vaOrdinal: the raw value of an ordinal property (compact form only).
-    enum TKind { vaInteger, vaFloat, vaString, vaIdent, vaSet, vaList, vaCollection, vaBinary, vaOrdinal };
+    enum TKind : std::uint8_t { vaInteger, vaFloat, vaString, vaIdent, vaSet, vaList, vaCollection, vaBinary, vaOrdinal };
     TKind Kind = vaInteger;
     std::int64_t Int = 0;
     double Float = 0;
     QString Text;              // strings and identifiers
-    QStringList Members;       // set members
-    std::vector<TStreamValue> Elements;  // list elements
-    std::vector<TStreamItem> Items;      // collection items
-    QByteArray Bytes;
+
+    TStreamValue();
+    TStreamValue(const TStreamValue& other);
+    TStreamValue(TStreamValue&& other) noexcept;
+    TStreamValue& operator=(const TStreamValue& other);
+    TStreamValue& operator=(TStreamValue&& other) noexcept;
+    ~TStreamValue();
+
+    // Sets, lists, collections and binary data are few next to the scalars
+    // of a file; they live apart, so that the parsed form of a large file
+    // stays small. Reading one that was never set gives an empty one.
+    const QStringList& Members() const;          // set members
+    QStringList& Members();
+    const std::vector<TStreamValue>& Elements() const;  // list elements
+    std::vector<TStreamValue>& Elements();
+    const std::vector<TStreamItem>& Items() const;      // collection items
+    std::vector<TStreamItem>& Items();
+    const QByteArray& Bytes() const;
+    QByteArray& Bytes();
+
+private:
+    TStreamCompound& Compound();
+    std::unique_ptr<TStreamCompound> FCompound;
 };
 
 struct TStreamProperty {
@@ -59,6 +87,13 @@ struct TStreamProperty {
 struct TStreamItem {
     std::vector<TStreamProperty> Properties;
     int Line = 0;
+};
+
+struct TStreamCompound {
+    QStringList Members;
+    std::vector<TStreamValue> Elements;
+    std::vector<TStreamItem> Items;
+    QByteArray Bytes;
 };
 
 struct TStreamObject {

@@ -3,10 +3,53 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "diagram/Errors.h"
 #include "diagram/StreamWriter.h"
+
+TStreamValue::TStreamValue() = default;
+TStreamValue::TStreamValue(const TStreamValue& other)
+    : Kind(other.Kind), Int(other.Int), Float(other.Float), Text(other.Text),
+      FCompound(other.FCompound ? std::make_unique<TStreamCompound>(*other.FCompound) : nullptr)
+{
+}
+TStreamValue::TStreamValue(TStreamValue&& other) noexcept = default;
+TStreamValue& TStreamValue::operator=(const TStreamValue& other)
+{
+    if (this != &other)
+        *this = TStreamValue(other);
+    return *this;
+}
+TStreamValue& TStreamValue::operator=(TStreamValue&& other) noexcept = default;
+TStreamValue::~TStreamValue() = default;
+
+namespace {
+const TStreamCompound& EmptyCompound()
+{
+    static const TStreamCompound empty;
+    return empty;
+}
+} // namespace
+
+TStreamCompound& TStreamValue::Compound()
+{
+    if (!FCompound)
+        FCompound = std::make_unique<TStreamCompound>();
+    return *FCompound;
+}
+const QStringList& TStreamValue::Members() const { return (FCompound ? *FCompound : EmptyCompound()).Members; }
+QStringList& TStreamValue::Members() { return Compound().Members; }
+const std::vector<TStreamValue>& TStreamValue::Elements() const { return (FCompound ? *FCompound : EmptyCompound()).Elements; }
+std::vector<TStreamValue>& TStreamValue::Elements() { return Compound().Elements; }
+const std::vector<TStreamItem>& TStreamValue::Items() const { return (FCompound ? *FCompound : EmptyCompound()).Items; }
+std::vector<TStreamItem>& TStreamValue::Items() { return Compound().Items; }
+const QByteArray& TStreamValue::Bytes() const { return (FCompound ? *FCompound : EmptyCompound()).Bytes; }
+QByteArray& TStreamValue::Bytes() { return Compound().Bytes; }
 
 namespace {
 
@@ -29,6 +72,60 @@ int HexValue(char c)
         return c - 'a' + 10;
     return -1;
 }
+
+// Each object's and item's properties gather in a reused scratch list and
+// then move into a list of exactly their number: growing every small list in
+// place, one allocation per doubling, cost more than the rest of the parse on
+// large files. Scratch lists are leased and returned, so nesting is safe.
+class TPropertyScratch {
+public:
+    std::vector<TStreamProperty> Lease()
+    {
+        if (FSpare.empty())
+            return {};
+        std::vector<TStreamProperty> list = std::move(FSpare.back());
+        FSpare.pop_back();
+        return list;
+    }
+    std::vector<TStreamProperty> Return(std::vector<TStreamProperty>& scratch)
+    {
+        std::vector<TStreamProperty> exact;
+        exact.reserve(scratch.size());
+        std::move(scratch.begin(), scratch.end(), std::back_inserter(exact));
+        scratch.clear();
+        FSpare.push_back(std::move(scratch));
+        return exact;
+    }
+
+private:
+    std::vector<std::vector<TStreamProperty>> FSpare;
+};
+
+// Identifiers repeat: every object of a class has the same property names, and
+// most values are one of a few names. One shared copy of each spares an
+// allocation per token on large files; the cap keeps the many unique object
+// names from growing the table without bound.
+class TIdentifierTable {
+public:
+    QString Get(std::string_view text)
+    {
+        auto found = FTable.find(text);
+        if (found != FTable.end())
+            return found->second;
+        QString made = QString::fromLatin1(text.data(), qsizetype(text.size()));
+        if (FTable.size() < MaxEntries)
+            FTable.emplace(std::string(text), made);
+        return made;
+    }
+
+private:
+    static constexpr std::size_t MaxEntries = 4096;
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_map<std::string, QString, THash, std::equal_to<>> FTable;
+};
 
 class TTextParser {
 public:
@@ -92,7 +189,7 @@ private:
                 ++FPos;
             CheckLength(start);
             FToken = tkIdent;
-            FText = QString::fromLatin1(start, FPos - start);
+            FText = FIdentifiers.Get(std::string_view(start, std::size_t(FPos - start)));
         } else if (c == '\'' || c == '#') {
             ReadString(start);
         } else if (c == '$') {
@@ -257,8 +354,10 @@ private:
                 Expected("]");
             Next();
         }
+        std::vector<TStreamProperty> properties = FScratch.Lease();
         while (FToken == tkIdent && !IsKeyword("end") && !IsObjectKeyword())
-            object.Properties.push_back(ParseProperty(depth));
+            properties.push_back(ParseProperty(depth));
+        object.Properties = FScratch.Return(properties);
         while (!IsKeyword("end")) {
             if (FToken != tkIdent)
                 Error("Identifier expected");
@@ -332,7 +431,7 @@ private:
             for (;;) {
                 if (FToken != tkIdent)
                     Error("Identifier expected");
-                value.Members << FText;
+                value.Members() << FText;
                 Next();
                 if (IsSymbol(']'))
                     break;
@@ -346,7 +445,7 @@ private:
             value.Kind = TStreamValue::vaList;
             Next();
             while (!IsSymbol(')'))
-                value.Elements.push_back(ParseValue(depth + 1));
+                value.Elements().push_back(ParseValue(depth + 1));
             Next();
             return value;
         case '<':
@@ -367,19 +466,21 @@ private:
                         Expected("]");
                     Next();
                 }
+                std::vector<TStreamProperty> properties = FScratch.Lease();
                 while (!IsKeyword("end")) {
                     if (FToken != tkIdent)
                         Error("Identifier expected");
-                    item.Properties.push_back(ParseProperty(depth + 1));
+                    properties.push_back(ParseProperty(depth + 1));
                 }
+                item.Properties = FScratch.Return(properties);
                 Next();
-                value.Items.push_back(std::move(item));
+                value.Items().push_back(std::move(item));
             }
             Next();
             return value;
         case '{':
             value.Kind = TStreamValue::vaBinary;
-            value.Bytes = ReadBinary();
+            value.Bytes() = ReadBinary();
             Next();
             return value;
         default:
@@ -431,6 +532,8 @@ private:
     QString FText;
     std::int64_t FInt = 0;
     double FFloat = 0;
+    TPropertyScratch FScratch;
+    TIdentifierTable FIdentifiers;
 };
 
 class TCompactParser {
@@ -446,8 +549,10 @@ public:
         Expect(compact::BeginObject);
         object.Name = ReadString();
         object.ClassName = ReadString();
+        std::vector<TStreamProperty> properties = FScratch.Lease();
         while (!AtEnd() && *FPos == compact::Property)
-            object.Properties.push_back(ReadProperty());
+            properties.push_back(ReadProperty());
+        object.Properties = FScratch.Return(properties);
         if (!withChildren)
             return object;
         while (!AtEnd() && *FPos == compact::BeginObject)
@@ -535,21 +640,21 @@ private:
             value.Kind = TStreamValue::vaSet;
             quint32 count = ReadRaw<quint32>();
             for (quint32 i = 0; i < count; ++i)
-                value.Members << ReadString();
+                value.Members() << ReadString();
             break;
         }
         case compact::Binary: {
             value.Kind = TStreamValue::vaBinary;
             quint32 length = ReadRaw<quint32>();
             Need(qsizetype(length));
-            value.Bytes = QByteArray(FPos, qsizetype(length));
+            value.Bytes() = QByteArray(FPos, qsizetype(length));
             FPos += qsizetype(length);
             break;
         }
         case compact::BeginList:
             value.Kind = TStreamValue::vaList;
             while (Peek() != compact::EndList)
-                value.Elements.push_back(ReadValue());
+                value.Elements().push_back(ReadValue());
             ++FPos;
             break;
         case compact::BeginCollection:
@@ -557,10 +662,12 @@ private:
             while (Peek() != compact::EndCollection) {
                 Expect(compact::BeginItem);
                 TStreamItem item;
+                std::vector<TStreamProperty> properties = FScratch.Lease();
                 while (Peek() == compact::Property)
-                    item.Properties.push_back(ReadProperty());
+                    properties.push_back(ReadProperty());
+                item.Properties = FScratch.Return(properties);
                 Expect(compact::EndItem);
-                value.Items.push_back(std::move(item));
+                value.Items().push_back(std::move(item));
             }
             ++FPos;
             break;
@@ -572,6 +679,7 @@ private:
 
     const char* FPos;
     const char* FEnd;
+    TPropertyScratch FScratch;
 };
 
 } // namespace

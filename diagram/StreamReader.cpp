@@ -105,7 +105,7 @@ std::int64_t OrdinalOf(const TPropInfo& p, const TStreamValue& v)
         if (v.Kind != TStreamValue::vaSet || !p.Enum)
             InvalidValue();
         std::uint64_t bits = 0;
-        for (const QString& m : v.Members) {
+        for (const QString& m : v.Members()) {
             std::optional<int> ord = p.Enum->ValueOf(m);
             if (!ord || *ord >= 64)
                 InvalidValue();
@@ -312,7 +312,7 @@ void TStreamReader::ApplyValue(TPersistent& instance, const TPropInfo& p, const 
         if (v.Kind != TStreamValue::vaList)
             InvalidValue();
         QStringList list;
-        for (const TStreamValue& e : v.Elements) {
+        for (const TStreamValue& e : v.Elements()) {
             if (e.Kind != TStreamValue::vaString)
                 InvalidValue();
             list << e.Text;
@@ -323,7 +323,7 @@ void TStreamReader::ApplyValue(TPersistent& instance, const TPropInfo& p, const 
     case TPropKind::Binary:
         if (v.Kind != TStreamValue::vaBinary)
             InvalidValue();
-        p.SetBinary(instance, v.Bytes);
+        p.SetBinary(instance, v.Bytes());
         return;
     case TPropKind::Object:
         InvalidValue();
@@ -336,7 +336,7 @@ void TStreamReader::ApplyValue(TPersistent& instance, const TPropInfo& p, const 
         try {
             collection->Clear();
             const int generation = ++FGenerations[collection];
-            for (const TStreamItem& item : v.Items) {
+            for (const TStreamItem& item : v.Items()) {
                 TCollectionItem* target = collection->Add();
                 FChain.push_back({collection, collection->Count() - 1, target, generation});
                 try {

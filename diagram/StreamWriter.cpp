@@ -10,21 +10,6 @@
 #include "diagram/Colors.h"
 #include "diagram/Component.h"
 
-namespace {
-
-// AllExtras builds a fresh list each time; objects are written by the
-// thousand, so keep one per class.
-const TPropList& ExtrasOf(const TClassInfo& info)
-{
-    static std::unordered_map<const TClassInfo*, TPropList> cache;
-    auto it = cache.find(&info);
-    if (it == cache.end())
-        it = cache.emplace(&info, info.AllExtras()).first;
-    return it->second;
-}
-
-} // namespace
-
 void TStreamSink::OrdinalValue(const TPropInfo& p, std::int64_t v)
 {
     TStreamSink& sink = *this;
@@ -68,18 +53,73 @@ void TStreamSink::OrdinalValue(const TPropInfo& p, std::int64_t v)
 
 namespace {
 
-void WriteProperty(TStreamSink& sink, TPersistent& instance, const TPropInfo& p, const QString& prefix)
+// The full path of a property below a settings object's path, made once:
+// objects are written by the thousand, and building "Font.Name" anew for each
+// one, then looking it up in the compact form's table, was most of the cost
+// of an undo snapshot. Entries never move, so prefixes point at them.
+struct TStoredPath {
+    QString Text;
+    quint32 Number = 0;  // in the compact form's table of paths
+};
+
+struct TPairHash {
+    std::size_t operator()(const std::pair<const void*, const void*>& key) const
+    {
+        return std::hash<const void*>{}(key.first) * 31u + std::hash<const void*>{}(key.second);
+    }
+};
+
+const TStoredPath& StoredPath(const TStoredPath* prefix, const TPropInfo& p)
 {
-    if (!p.IsStored(instance) || !p.HasSetter())
+    static std::unordered_map<std::pair<const void*, const void*>, TStoredPath, TPairHash> paths;
+    auto [it, made] = paths.try_emplace({prefix, &p});
+    if (made) {
+        it->second.Text = prefix ? prefix->Text + QLatin1Char('.') + p.Name : p.Name;
+        it->second.Number = CompactPathNumber(it->second.Text);
+    }
+    return it->second;
+}
+
+// What writing an object of a class under a path comes to: its published
+// properties in stream order, then the extra ones (base class first), each
+// with its full path; properties that could not be read back are left out.
+// Made once per class and path.
+struct TWriteStep {
+    const TPropInfo* Prop;
+    const TStoredPath* Path;
+};
+using TWritePlan = std::vector<TWriteStep>;
+
+const TWritePlan& WritePlan(const TClassInfo& info, const TStoredPath* prefix)
+{
+    static std::unordered_map<std::pair<const void*, const void*>, TWritePlan, TPairHash> plans;
+    auto [it, made] = plans.try_emplace({&info, prefix});
+    if (made) {
+        TPropList props = info.Published;
+        const TPropList extras = info.AllExtras();
+        props.insert(props.end(), extras.begin(), extras.end());
+        for (const TPropInfo* p : props)
+            if (p->HasSetter())
+                it->second.push_back({p, &StoredPath(prefix, *p)});
+    }
+    return it->second;
+}
+
+void WriteProperties(TStreamSink& sink, TPersistent& instance, const TStoredPath* prefix);
+
+void WriteProperty(TStreamSink& sink, TPersistent& instance, const TWriteStep& step)
+{
+    const TPropInfo& p = *step.Prop;
+    if (!p.IsStored(instance))
         return;
-    auto path = [&] { return prefix.isEmpty() ? p.Name : prefix + p.Name; };
+    auto begin = [&] { sink.BeginStoredProperty(step.Path->Text, step.Path->Number); };
     switch (p.Kind) {
     case TPropKind::Float: {
         double v = p.GetFloat(instance);
         // Not-a-number and infinities have no written form; they read as absent.
         if (v == 0 || !std::isfinite(v))
             return;
-        sink.BeginProperty(path());
+        begin();
         sink.FloatValue(v);
         return;
     }
@@ -87,7 +127,7 @@ void WriteProperty(TStreamSink& sink, TPersistent& instance, const TPropInfo& p,
         QString v = p.GetString(instance);
         if (v.isEmpty())
             return;
-        sink.BeginProperty(path());
+        begin();
         sink.StringValue(v);
         return;
     }
@@ -95,7 +135,7 @@ void WriteProperty(TStreamSink& sink, TPersistent& instance, const TPropInfo& p,
         QStringList v = p.GetList(instance);
         if (v.isEmpty())
             return;
-        sink.BeginProperty(path());
+        begin();
         sink.BeginList();
         for (const QString& s : v)
             sink.StringValue(s);
@@ -106,24 +146,24 @@ void WriteProperty(TStreamSink& sink, TPersistent& instance, const TPropInfo& p,
         QByteArray v = p.GetBinary(instance);
         if (v.isEmpty())
             return;
-        sink.BeginProperty(path());
+        begin();
         sink.BinaryValue(v);
         return;
     }
     case TPropKind::Object: {
         if (TPersistent* object = p.GetObject(instance))
-            WriteProperties(sink, *object, path() + QLatin1Char('.'));
+            WriteProperties(sink, *object, step.Path);
         return;
     }
     case TPropKind::Collection: {
         auto* collection = dynamic_cast<TCollection*>(p.GetObject(instance));
         if (!collection)
             return;
-        sink.BeginProperty(path());
+        begin();
         sink.BeginCollection();
         for (int i = 0; i < collection->Count(); ++i) {
             sink.BeginItem();
-            WriteProperties(sink, *collection->Item(i));
+            WriteProperties(sink, *collection->Item(i), nullptr);
             sink.EndItem();
         }
         sink.EndCollection();
@@ -138,7 +178,7 @@ void WriteProperty(TStreamSink& sink, TPersistent& instance, const TPropInfo& p,
         QString name = target->Name();
         if (target->Owner() && !target->Owner()->Name().isEmpty())
             name = target->Owner()->Name() + QLatin1Char('.') + name;
-        sink.BeginProperty(path());
+        begin();
         sink.IdentValue(name);
         return;
     }
@@ -146,22 +186,24 @@ void WriteProperty(TStreamSink& sink, TPersistent& instance, const TPropInfo& p,
         std::int64_t v = p.GetOrd(instance);
         if (p.Default && *p.Default == v)
             return;
-        sink.BeginProperty(path());
+        begin();
         sink.OrdinalValue(p, v);
         return;
     }
     }
 }
 
+void WriteProperties(TStreamSink& sink, TPersistent& instance, const TStoredPath* prefix)
+{
+    for (const TWriteStep& step : WritePlan(instance.ClassInfo(), prefix))
+        WriteProperty(sink, instance, step);
+}
+
 } // namespace
 
-void WriteProperties(TStreamSink& sink, TPersistent& instance, const QString& prefix)
+void WriteProperties(TStreamSink& sink, TPersistent& instance)
 {
-    const TClassInfo& info = instance.ClassInfo();
-    for (const TPropInfo* p : info.Published)
-        WriteProperty(sink, instance, *p, prefix);
-    for (const TPropInfo* p : ExtrasOf(info))
-        WriteProperty(sink, instance, *p, prefix);
+    WriteProperties(sink, instance, nullptr);
 }
 
 void WriteComponent(TStreamSink& sink, TComponent& component)
@@ -211,12 +253,19 @@ QString FormatStreamFloat(double value)
 void TTextStreamWriter::NewLine(int level)
 {
     FOut.append("\r\n", 2);
-    FOut.append(QByteArray(level * 2, ' '));
+    FOut.append(level * 2, ' ');
 }
 
 void TTextStreamWriter::Put(const QString& text)
 {
-    FOut.append(text.toLatin1());
+    // Straight into the output (characters outside Latin-1 become '?', as a
+    // conversion would make them): a converted copy per token was a large
+    // part of the time spent saving big diagrams.
+    const qsizetype at = FOut.size();
+    FOut.resize(at + text.size());
+    char* out = FOut.data() + at;
+    for (QChar c : text)
+        *out++ = c.unicode() < 256 ? char(c.unicode()) : '?';
 }
 
 void TTextStreamWriter::PutLatin1(const char* text)
@@ -226,7 +275,7 @@ void TTextStreamWriter::PutLatin1(const char* text)
 
 void TTextStreamWriter::BeginObject(const QString& name, const QString& className)
 {
-    FOut.append(QByteArray(FObjectLevel * 2, ' '));
+    FOut.append(FObjectLevel * 2, ' ');
     PutLatin1("object ");
     if (!name.isEmpty()) {
         Put(name);
@@ -240,7 +289,7 @@ void TTextStreamWriter::BeginObject(const QString& name, const QString& classNam
 void TTextStreamWriter::EndObject()
 {
     --FObjectLevel;
-    FOut.append(QByteArray(FObjectLevel * 2, ' '));
+    FOut.append(FObjectLevel * 2, ' ');
     PutLatin1("end\r\n");
 }
 
@@ -249,7 +298,7 @@ void TTextStreamWriter::BeginProperty(const QString& path)
     int level = FObjectLevel;
     if (!FFrames.empty() && FFrames.back().Kind == fkItem)
         level = FFrames.back().Level + 1;
-    FOut.append(QByteArray(level * 2, ' '));
+    FOut.append(level * 2, ' ');
     Put(path);
     PutLatin1(" = ");
     FFrames.push_back({fkProperty, level});
@@ -397,7 +446,7 @@ void TTextStreamWriter::EndItem()
 {
     int level = FFrames.back().Level;
     FFrames.pop_back();
-    FOut.append(QByteArray(level * 2, ' '));
+    FOut.append(level * 2, ' ');
     PutLatin1("end");
 }
 
@@ -457,8 +506,13 @@ void TCompactStreamWriter::EndObject() { Tag(compact::EndObject); }
 
 void TCompactStreamWriter::BeginProperty(const QString& path)
 {
+    BeginStoredProperty(path, CompactPathNumber(path));
+}
+
+void TCompactStreamWriter::BeginStoredProperty(const QString&, quint32 pathNumber)
+{
     Tag(compact::Property);
-    PutUInt(CompactPathNumber(path));
+    PutUInt(pathNumber);
 }
 
 void TCompactStreamWriter::IntegerValue(std::int64_t value)

@@ -2,6 +2,7 @@
 // Writing objects through their property tables, into the diagram text or
 // into the compact in-memory form. No class has writing code of its own.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <string>
 #include <vector>
@@ -13,8 +14,8 @@ class TComponent;
 
 // Emits the stored properties of an object: its published properties in
 // stream order, then the extra ones (base class first). Settings objects are
-// written as nested paths under `prefix`.
-void WriteProperties(TStreamSink& sink, TPersistent& instance, const QString& prefix = {});
+// written as nested paths ("Font.Name").
+void WriteProperties(TStreamSink& sink, TPersistent& instance);
 // An object block: header, properties, end.
 void WriteComponent(TStreamSink& sink, TComponent& component);
 
@@ -69,10 +70,14 @@ class TCompactStreamWriter : public TStreamSink {
 public:
     TCompactStreamWriter() { FOut.reserve(1024); }
     QByteArray Data() const { return QByteArray(FOut.data(), qsizetype(FOut.size())); }
+    QByteArrayView View() const { return QByteArrayView(FOut.data(), qsizetype(FOut.size())); }
+    // Starts over, keeping the buffer: one writer serves many objects.
+    void Clear() { FOut.clear(); }
 
     void BeginObject(const QString& name, const QString& className) override;
     void EndObject() override;
     void BeginProperty(const QString& path) override;
+    void BeginStoredProperty(const QString& path, quint32 pathNumber) override;
     void IntegerValue(std::int64_t value) override;
     void FloatValue(double value) override;
     void StringValue(const QString& value) override;

@@ -11,7 +11,7 @@
 std::size_t TSnapshotPiece::HashOf() const
 {
     if (!FHashed) {
-        FHash = qHash(*Data);
+        FHash = qHash(QByteArrayView(*Data));
         FHashed = true;
     }
     return FHash;
@@ -26,7 +26,8 @@ class TPieceMatcher {
 public:
     explicit TPieceMatcher(const TDiagramSnapshot* previous) : FPrevious(previous) {}
 
-    TSnapshotPiece Match(QByteArray&& data, int position)
+    // The data is copied only when no earlier piece holds it.
+    TSnapshotPiece Match(QByteArrayView data, int position)
     {
         if (FPrevious) {
             const auto& old = FPrevious->Objects;
@@ -46,7 +47,7 @@ public:
             }
         }
         TSnapshotPiece piece;
-        piece.Data = std::make_shared<const QByteArray>(std::move(data));
+        piece.Data = std::make_shared<const QByteArray>(data.toByteArray());
         return piece;
     }
 
@@ -83,17 +84,17 @@ TDiagramSnapshot TDiagramSnapshot::Take(TatDiagram& diagram, const TDiagramSnaps
         TCompactStreamWriter header;
         header.BeginObject({}, diagram.ClassName());
         WriteProperties(header, diagram);
-        QByteArray data = header.Data();
-        if (previous && *previous->Header.Data == data)
+        if (previous && *previous->Header.Data == header.View())
             snapshot.Header = previous->Header;
         else
-            snapshot.Header = matcher.Match(std::move(data), -1);
+            snapshot.Header = matcher.Match(header.View(), -1);
     }
     snapshot.Objects.reserve(std::size_t(diagram.DControlCount()));
+    TCompactStreamWriter object;
     for (int i = 0; i < diagram.DControlCount(); ++i) {
-        TCompactStreamWriter object;
+        object.Clear();
         WriteComponent(object, *diagram.DControls(i));
-        snapshot.Objects.push_back(matcher.Match(object.Data(), i));
+        snapshot.Objects.push_back(matcher.Match(object.View(), i));
     }
     return snapshot;
 }

@@ -63,11 +63,11 @@ TEST(StreamParser, AcceptsTheWholeGrammar)
     EXPECT_EQ(value(7).Text, QString(QChar(0x4E2D)) + "a");
     EXPECT_EQ(root.Properties[8].Path, "Path.To.Value");
     EXPECT_EQ(value(8).Text, "Form1.Action1");
-    EXPECT_EQ(value(9).Members, QStringList({"A", "b"}));
-    EXPECT_TRUE(value(10).Members.isEmpty());
-    EXPECT_EQ(value(11).Elements.size(), 3u);
-    EXPECT_EQ(value(12).Items.size(), 2u);
-    EXPECT_EQ(value(13).Bytes, QByteArray::fromHex("0a0bff"));
+    EXPECT_EQ(value(9).Members(), QStringList({"A", "b"}));
+    EXPECT_TRUE(value(10).Members().isEmpty());
+    EXPECT_EQ(value(11).Elements().size(), 3u);
+    EXPECT_EQ(value(12).Items().size(), 2u);
+    EXPECT_EQ(value(13).Bytes(), QByteArray::fromHex("0a0bff"));
     ASSERT_EQ(root.Children.size(), 1u);
     EXPECT_EQ(root.Children[0].Children[0].ClassName, "TLabel");
     EXPECT_EQ(root.Properties[6].Line, 8);
