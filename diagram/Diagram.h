@@ -464,8 +464,12 @@ private:
     void FillInsertInfo(TPoint client, TDragMode mode);
     void EndInsert(TPoint client, bool cancelled);
     void PointStep(TPoint client);
-    void AddInsertPoint(TPoint client);
+    // False when the point is too close to the last one to be added.
+    bool AddInsertPoint(TPoint client);
     void FinishPointInsert(bool cancelled);
+    // Ends an insertion: the template is applied (apply) and joins the
+    // diagram as one undo step, or is dropped; true when it joined.
+    bool CompleteInsertion(bool cancelled, const std::function<void(TDiagramControl*)>& apply);
     void RubberStep(TPoint client);
     void EraseGesturePreview();
     void RaiseClickAndUp(TDiagramControl* control, TMouseButton button, TShiftState shift, int x, int y);

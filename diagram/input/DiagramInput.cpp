@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "blocks/CustomDiagramBlock.h"
@@ -892,28 +893,42 @@ void TatDiagram::InsertStep(TPoint client)
 
 void TatDiagram::EndInsert(TPoint client, bool cancelled)
 {
+    const QString identifier = FInsertingControl ? FInsertingControl->DControlID() : QString();
+    const bool inserted = CompleteInsertion(cancelled, [&](TDiagramControl* control) {
+        // Filled while the template is still the one being inserted, so that a
+        // line's target end is tested against the link rules.
+        FillInsertInfo(client, dmApply);
+        control->InsertDrag(FInput->InsertInfo);
+    });
+    if (FKeepInserting && inserted && !identifier.isEmpty())
+        StartInsert(identifier, true);
+}
+
+bool TatDiagram::CompleteInsertion(bool cancelled, const std::function<void(TDiagramControl*)>& apply)
+{
     TDiagramInputState& s = *FInput;
     EraseGesturePreview();
     TDiagramControl* inserted = FInsertingControl;
-    const QString identifier = inserted ? inserted->DControlID() : QString();
-    FInsertingControl = nullptr;
-    if (cancelled || !inserted) {
-        delete inserted;
-    } else {
-        FillInsertInfo(client, dmApply);
-        s.InsertInfo.Canvas = nullptr;
+    const bool applying = inserted && !cancelled;
+    if (applying) {
         try {
-            inserted->InsertDrag(s.InsertInfo);
+            apply(inserted);
+            FInsertingControl = nullptr;
             inserted->SetDiagram(this);
         } catch (...) {
+            FInsertingControl = nullptr;
             if (!inserted->Diagram())
                 delete inserted;
-            FMouseState = msIdle;
+            s.SourceAnchor = nullptr;
             s.PrevPos = NoPoint;
+            FMouseState = msIdle;
             throw;
         }
         inserted->SetSelected(true);
         PushUndoStack("insert");
+    } else {
+        FInsertingControl = nullptr;
+        delete inserted;
     }
     s.SourceAnchor = nullptr;
     s.PrevPos = NoPoint;
@@ -921,8 +936,7 @@ void TatDiagram::EndInsert(TPoint client, bool cancelled)
     UpdateExtent();
     Redraw();
     s.ScreenCursor = s.SavedCursor;
-    if (FKeepInserting && !cancelled && inserted && !identifier.isEmpty())
-        StartInsert(identifier, true);
+    return applying;
 }
 
 // ---- insertion point by point
@@ -950,14 +964,14 @@ void TatDiagram::PointStep(TPoint client)
     s.PrevPos = client;
 }
 
-void TatDiagram::AddInsertPoint(TPoint client)
+bool TatDiagram::AddInsertPoint(TPoint client)
 {
     TDiagramInputState& s = *FInput;
     const TPoint snapped = SnapClient(*this, client);
     const TPoint last = ToDiagram(*this, s.GestureStart);
     const TPoint at = ToDiagram(*this, snapped);
     if (std::abs(at.X - last.X) <= 5 && std::abs(at.Y - last.Y) <= 5)
-        return;
+        return false;
     EraseGesturePreview();
     TInsertDragInfo& info = s.InsertInfo;
     info.Diagram = this;
@@ -972,39 +986,18 @@ void TatDiagram::AddInsertPoint(TPoint client)
     }
     s.PrevPos = NoPoint;
     s.GestureStart = snapped;
+    return true;
 }
 
 void TatDiagram::FinishPointInsert(bool cancelled)
 {
-    TDiagramInputState& s = *FInput;
-    EraseGesturePreview();
-    TDiagramControl* inserted = FInsertingControl;
-    FInsertingControl = nullptr;
-    if (cancelled || !inserted) {
-        delete inserted;
-    } else {
-        TInsertDragInfo& info = s.InsertInfo;
+    CompleteInsertion(cancelled, [&](TDiagramControl* control) {
+        TInsertDragInfo& info = FInput->InsertInfo;
         info.Diagram = this;
         info.Mode = dmFinish;
         info.Canvas = nullptr;
-        try {
-            inserted->PointInsertDrag(info);
-            inserted->SetDiagram(this);
-        } catch (...) {
-            if (!inserted->Diagram())
-                delete inserted;
-            FMouseState = msIdle;
-            throw;
-        }
-        inserted->SetSelected(true);
-        PushUndoStack("insert");
-    }
-    s.SourceAnchor = nullptr;
-    s.PrevPos = NoPoint;
-    FMouseState = msIdle;
-    UpdateExtent();
-    Redraw();
-    s.ScreenCursor = s.SavedCursor;
+        control->PointInsertDrag(info);
+    });
 }
 
 // ---- previews
@@ -1121,12 +1114,12 @@ void TatDiagram::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
             break;
         TLinkPoint* l = dynamic_cast<TCustomDiagramLine*>(FInsertingControl)
             ? LinkPointAt(*this, p, nullptr, false, false) : nullptr;
-        if (l && AcceptsAsSource(l, FInsertingControl)) {
-            AddInsertPoint(client);
+        // A release on a link point finishes the line there, but not the
+        // release of the press that started it on one: only a release that
+        // adds a vertex does.
+        if (AddInsertPoint(client) && l && AcceptsAsSource(l, FInsertingControl)) {
             s.InsertInfo.TargetAnchor = l;
             FinishPointInsert(false);
-        } else {
-            AddInsertPoint(client);
         }
         break;
     }

@@ -2,13 +2,11 @@
 // on the offscreen platform: what a person does with the mouse.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QTest>
+#include <functional>
 
-#include "InputTestSupport.h"
+#include "WindowTestSupport.h"
+#include "diagram/UndoStack.h"
 #include "diagram/view/DiagramRuler.h"
-#include "diagram/view/DiagramWindow.h"
-#include "diagram/view/SnapGrid.h"
 #include "lines/StretchHandle.h"
 #include "support/TestSupport.h"
 
@@ -21,38 +19,7 @@ std::ostream& operator<<(std::ostream& os, const TRect& r)
     return os << "(" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")";
 }
 
-class WindowGestures : public ::testing::Test, public DiagramFixture {
-protected:
-    std::unique_ptr<TDiagramWindow> window;
-
-    WindowGestures()
-    {
-        window = std::make_unique<TDiagramWindow>(diagram);
-        window->OnError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
-        window->resize(500, 400);
-        window->show();
-        QApplication::processEvents();
-    }
-    ~WindowGestures() override { window.reset(); }
-
-    QWidget* View() const { return window->viewport(); }
-    void MousePress(QPoint p, Qt::KeyboardModifiers mods = {}) { QTest::mousePress(View(), Qt::LeftButton, mods, p); }
-    void MouseMove(QPoint p) { QTest::mouseMove(View(), p); }
-    void MouseRelease(QPoint p, Qt::KeyboardModifiers mods = {}) { QTest::mouseRelease(View(), Qt::LeftButton, mods, p); }
-    void DragBy(QPoint from, QPoint by, Qt::KeyboardModifiers mods = {})
-    {
-        MousePress(from, mods);
-        MouseMove(from + by / 2);
-        MouseMove(from + by);
-        MouseRelease(from + by, mods);
-    }
-    void ActiveGrid(double size)
-    {
-        diagram->SnapGrid()->SetSizeX(size);
-        diagram->SnapGrid()->SetSizeY(size);
-        diagram->SnapGrid()->SetActive(true);
-    }
-};
+class WindowGestures : public ::testing::Test, public WindowFixture {};
 
 TEST_F(WindowGestures, ClickShiftClickAndMoveTheSelection)
 {
@@ -195,6 +162,113 @@ TEST_F(WindowGestures, PressesOnARulerAreIgnored)
     DragBy(QPoint(60, 5), QPoint(40, 40));
     EXPECT_EQ(a->BlockRect(), (TRect{0, 0, 100, 100}));
     EXPECT_EQ(diagram->MouseState(), msIdle);
+}
+
+TEST_F(WindowGestures, EachGestureThatChangesSomethingRecordsOneNamedStep)
+{
+    // A block at (100, 100)-(200, 160): its bottom-right handle is at (200, 160),
+    // its rotation handle at (190, 130), its centre at (150, 130).
+    struct Case {
+        const char* what;
+        bool selected;
+        std::function<void()> gesture;
+        QString step;
+    };
+    auto escape = [&] { QTest::keyClick(window.get(), Qt::Key_Escape); };
+    const Case cases[] = {
+        {"a move", false, [&] { DragBy(QPoint(120, 120), QPoint(30, 20)); }, "move"},
+        {"a click without moving", false, [&] { QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(120, 120)); }, ""},
+        {"a move back to the start before the release", false,
+         [&] {
+             MousePress(QPoint(120, 120));
+             MouseMove(QPoint(170, 150));
+             MouseMove(QPoint(120, 120));
+             MouseRelease(QPoint(120, 120));
+         },
+         ""},
+        {"Escape during a move", false,
+         [&] {
+             MousePress(QPoint(120, 120));
+             MouseMove(QPoint(170, 150));
+             escape();
+             MouseRelease(QPoint(170, 150));
+         },
+         ""},
+        {"a resize", true, [&] { DragBy(QPoint(200, 160), QPoint(20, 10)); }, "resize"},
+        {"a press and release on a handle", true, [&] { QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(200, 160)); }, ""},
+        {"a resize back to the same rectangle", true,
+         [&] {
+             MousePress(QPoint(200, 160));
+             MouseMove(QPoint(240, 200));
+             MouseMove(QPoint(200, 160));
+             MouseRelease(QPoint(200, 160));
+         },
+         ""},
+        {"Escape during a resize", true,
+         [&] {
+             MousePress(QPoint(200, 160));
+             MouseMove(QPoint(240, 200));
+             escape();
+             MouseRelease(QPoint(240, 200));
+         },
+         ""},
+        // Turning is a handle drag too.
+        {"a rotation", true, [&] { DragBy(QPoint(190, 130), QPoint(-40, 50)); }, "resize"},
+        {"a rotation that snaps back to the same angle", true, [&] { DragBy(QPoint(190, 130), QPoint(3, 1)); }, ""},
+        {"a click insert", false,
+         [&] {
+             diagram->StartInsert("", false);
+             QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(300, 250));
+         },
+         "insert"},
+        {"a drag insert", false,
+         [&] {
+             diagram->StartInsert("", false);
+             DragBy(QPoint(250, 200), QPoint(80, 60));
+         },
+         "insert"},
+        {"Escape during an insertion", false,
+         [&] {
+             diagram->StartInsert("", false);
+             MousePress(QPoint(250, 200));
+             MouseMove(QPoint(330, 260));
+             escape();
+             MouseRelease(QPoint(330, 260));
+         },
+         ""},
+        {"a rubber band", false, [&] { DragBy(QPoint(300, 250), QPoint(-150, -100)); }, ""},
+        {"a Shift+click", false, [&] { QTest::mouseClick(View(), Qt::LeftButton, Qt::ShiftModifier, QPoint(120, 120)); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        diagram->Clear();
+        TDiagramBlock* a = AddBlock(100, 100, 100, 60);
+        a->SetSelected(c.selected);
+        diagram->ClearUndoStack();
+        const QByteArray before = diagram->SaveToText();
+        c.gesture();
+        EXPECT_EQ(diagram->MouseState(), msIdle);
+        EXPECT_EQ(diagram->NextUndoAction(), c.step);
+        EXPECT_EQ(diagram->UndoStack()->Current(), c.step.isEmpty() ? 0 : 1);
+        const QByteArray after = diagram->SaveToText();
+        EXPECT_EQ(after != before, !c.step.isEmpty());
+        if (!c.step.isEmpty()) {
+            // The step holds the result of the gesture.
+            diagram->Undo();
+            EXPECT_EQ(diagram->SaveToText(), before);
+            diagram->Redo();
+            EXPECT_EQ(diagram->SaveToText(), after);
+        }
+    }
+
+    // A keyboard nudge moves the selection and records nothing.
+    diagram->Clear();
+    TDiagramBlock* a = AddBlock(100, 100, 100, 60);
+    a->SetSelected(true);
+    diagram->ClearUndoStack();
+    QTest::keyClick(window.get(), Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(a->Left(), 101);
+    EXPECT_TRUE(diagram->NextUndoAction().isEmpty());
 }
 
 TEST_F(WindowGestures, ScreenshotOfAResizeInProgress)
