@@ -1,6 +1,7 @@
 // The flowchart library: registration, defaults, outlines and link points.
 #include <QImage>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -12,7 +13,9 @@
 #include "diagram/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
+#include "lines/DiagramLine.h"
 #include "lines/LinkPoint.h"
+#include "lines/StretchHandle.h"
 
 namespace {
 
@@ -280,5 +283,117 @@ TEST_F(Flowchart, TransparentListHidesFillAndCaptionBand)
         TPoint fill = diagram->DiagramToClient(TPoint{20, 150});
         EXPECT_EQ(FromQColor(image.pixelColor(band.X, band.Y)) == clNavy, c.band) << c.transparent;
         EXPECT_EQ(FromQColor(image.pixelColor(fill.X, fill.Y)) == clYellow, c.fill) << c.transparent;
+    }
+}
+
+TEST_F(Flowchart, EachClassKeepsItsSettingsThroughASaveAndLoad)
+{
+    using Hook = std::function<void(TCustomDiagramBlock*)>;
+    const Hook none = [](TCustomDiagramBlock*) {};
+    // Notes and lists default to yellow, so white is stored.
+    const Hook noteColors = [](TCustomDiagramBlock* b) {
+        b->SetColor(clWhite);
+        b->SetSelColor(clSilver);
+    };
+    const Hook checkNoteColors = [](TCustomDiagramBlock* b) {
+        EXPECT_EQ(b->Color(), clWhite);
+        EXPECT_EQ(b->SelColor(), clSilver);
+    };
+    const Hook setList = [&](TCustomDiagramBlock* b) {
+        noteColors(b);
+        auto* list = static_cast<TFlowListBlock*>(b);
+        list->SetCaption("Items");
+        list->SetCaptionColor(clMaroon);
+        TFont f;
+        f.SetName("DejaVu Sans");
+        f.SetSize(14);
+        f.SetColor(clYellow);
+        f.SetStyle({fsBold});
+        list->SetCaptionFont(&f);
+    };
+    const Hook checkList = [&](TCustomDiagramBlock* b) {
+        checkNoteColors(b);
+        auto* list = dynamic_cast<TFlowListBlock*>(b);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->TextCells()->Count(), 2);
+        EXPECT_EQ(list->Caption(), QString("Items"));
+        EXPECT_EQ(list->CaptionColor(), clMaroon);
+        EXPECT_EQ(list->CaptionFont()->Name(), QString("DejaVu Sans"));
+        EXPECT_EQ(list->CaptionFont()->Size(), 14);
+        EXPECT_EQ(list->CaptionFont()->Color(), clYellow);
+        EXPECT_EQ(list->CaptionFont()->Style(), TFontStyles({fsBold}));
+        EXPECT_EQ(list->CaptionCell()->CellRect(), (TRect{0, 0, 100, 20}));
+    };
+    struct Case {
+        const char* className;
+        Hook setOwn, checkOwn;
+        TColor color;
+    };
+    const Case cases[] = {
+        {"TFlowDecisionBlock", none, none, clAqua}, {"TFlowActionBlock", none, none, clAqua},
+        {"TFlowTerminalBlock", none, none, clAqua}, {"TFlowDataBlock", none, none, clAqua},
+        {"TFlowDocumentBlock", none, none, clAqua}, {"TFlowInputBlock", none, none, clAqua},
+        {"TFlowCommentBlock", noteColors, checkNoteColors, clWhite}, {"TFlowListBlock", setList, checkList, clWhite},
+        {"TDatabaseBlock", none, none, clAqua},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        diagram->Clear();
+        const TClassInfo* cls = FindClass(QString(c.className));
+        ASSERT_NE(cls, nullptr);
+        auto* b = static_cast<TCustomDiagramBlock*>(diagram->CreateDControl(*cls, {}));
+        b->SetBounds(200, 150, 120, 80);
+        b->SetDiagram(diagram);
+        b->SetAngle(30);
+        b->SetColor(clAqua);
+        b->Pen()->SetColor(clRed);
+        b->Pen()->SetWidth(2);
+        b->SetStrings({"first", "second"});
+        b->SetAlignment(taLeftJustify);
+        b->SetVertAlign(vaBottom);
+        b->SetWordWrap(false);
+        b->SetRestrictions({crKeepRatio});
+        b->SetMinWidth(30);
+        c.setOwn(b);
+        // Lines keep to the link point they were attached to by its index.
+        const int linkPoints = b->LinkPoints()->Count();
+        if (linkPoints > 0) {
+            auto* l = static_cast<TDiagramLine*>(diagram->CreateDControl(TDiagramLine::StaticClassInfo(), {}));
+            l->SetDiagram(diagram);
+            l->TargetLinkPoint()->AttachTo(b->LinkPoints()->Items(linkPoints - 1));
+        }
+        std::vector<TPoint> points = LinkPositions(b);
+        const QByteArray saved = diagram->SaveToText();
+
+        auto form2 = std::make_unique<TComponent>();
+        form2->SetName("Form1");
+        std::unique_ptr<TatDiagram> copy(new TatDiagram(form2.get()));
+        copy->LoadFromText(saved);
+        ASSERT_EQ(copy->BlockCount(), 1);
+        TCustomDiagramBlock* r = copy->Blocks(0);
+        EXPECT_EQ(r->ClassName(), QString(c.className));
+        EXPECT_EQ(r->BlockRect(), (TRect{200, 150, 320, 230}));
+        EXPECT_DOUBLE_EQ(r->Angle(), 30);
+        EXPECT_DOUBLE_EQ(r->FirstTextCell()->Angle(), 30);
+        EXPECT_EQ(r->Color(), c.color);
+        EXPECT_EQ(r->Pen()->Color(), clRed);
+        EXPECT_EQ(r->Pen()->Width(), 2);
+        EXPECT_EQ(r->Strings(), (QStringList{"first", "second"}));
+        EXPECT_EQ(r->Alignment(), taLeftJustify);
+        EXPECT_EQ(r->VertAlign(), vaBottom);
+        EXPECT_FALSE(r->WordWrap());
+        EXPECT_EQ(r->Restrictions(), TControlRestrictions({crKeepRatio}));
+        EXPECT_EQ(r->MinWidth(), 30);
+        EXPECT_EQ(LinkPositions(r), points);
+        if (linkPoints > 0) {
+            ASSERT_EQ(copy->LineCount(), 1);
+            TCustomDiagramLine* l = copy->Lines(0);
+            EXPECT_EQ(l->TargetLinkPoint()->AnchorLink(), r->LinkPoints()->Items(linkPoints - 1));
+            const TStretchHandle* end = l->Handles()->Items(l->Handles()->Count() - 1);
+            EXPECT_EQ((TPoint{int(end->OrX()), int(end->OrY())}), points.back());
+        }
+        c.checkOwn(r);
+        EXPECT_EQ(copy->SaveToText(), saved);
+        copy.reset();
     }
 }

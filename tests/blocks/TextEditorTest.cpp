@@ -1,8 +1,11 @@
 // The in-place text editor, driven by keys as a person would.
 #include <QApplication>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 #include "blocks/DiagramMemo.h"
@@ -12,6 +15,7 @@
 #include "diagram/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
+#include "diagram/UndoStack.h"
 #include "diagram/view/DiagramWindow.h"
 
 namespace {
@@ -191,4 +195,50 @@ TEST_F(TextEditor, TwoTypedLinesAreDrawnOnceApplied)
     EXPECT_EQ(cell->Text(), QString("first\r\nsecond\r\n"));
     EXPECT_GT(inkRows(c.Top, c.Top + lineHeight), 10);
     EXPECT_GT(inkRows(c.Top + lineHeight, c.Top + 2 * lineHeight), 10);
+
+    // And the saved file holds both lines as the cell's text.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("edited.dgr");
+    diagram->SaveToFile(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("Text = 'first'#13#10'second'#13#10\r\n"));
+}
+
+TEST_F(TextEditor, AnAppliedEditIsOneUndoStepAndACancelledOneNone)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> close;
+        QString step;
+    };
+    const Case cases[] = {
+        {"Ctrl+Enter", [&] { QTest::keyClick(Editor(), Qt::Key_Return, Qt::ControlModifier); }, "text edit"},
+        {"a press on the diagram", [&] { QTest::mouseClick(window->viewport(), Qt::LeftButton, {}, QPoint(350, 250)); },
+         "text edit"},
+        {"Escape", [&] { QTest::keyClick(Editor(), Qt::Key_Escape); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        block->FirstTextCell()->SetText("old");
+        diagram->ClearUndoStack();
+        diagram->EditControlText(block);
+        QTest::keyClicks(Editor(), "new");
+        c.close();
+        EXPECT_FALSE(diagram->IsEditingText());
+        EXPECT_EQ(diagram->NextUndoAction(), c.step);
+        EXPECT_EQ(diagram->UndoStack()->Current(), c.step.isEmpty() ? 0 : 1);
+        EXPECT_EQ(block->FirstTextCell()->Text(), c.step.isEmpty() ? QString("old") : QString("newold\r\n"));
+        if (!c.step.isEmpty()) {
+            // The step holds the applied text: undo brings the old text back, redo the new one.
+            diagram->Undo();
+            ASSERT_EQ(diagram->BlockCount(), 1);
+            EXPECT_EQ(diagram->Blocks(0)->FirstTextCell()->Text(), QString("old"));
+            diagram->Redo();
+            ASSERT_EQ(diagram->BlockCount(), 1);
+            block = diagram->Blocks(0);
+            EXPECT_EQ(block->FirstTextCell()->Text(), QString("newold\r\n"));
+        }
+    }
 }
