@@ -3,8 +3,6 @@
 // lines and drawing new lines between blocks.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "WindowTestSupport.h"
 #include "diagram/Rounding.h"
 #include "diagram/input/DragInfo.h"
@@ -43,13 +41,6 @@ protected:
     }
     bool LinkCursorShown() const { return View()->cursor().shape() == Qt::PointingHandCursor; }
 };
-
-std::string Str(TPoint p)
-{
-    std::ostringstream os;
-    os << "(" << p.X << ", " << p.Y << ")";
-    return os.str();
-}
 
 enum class Handler { None, RefuseLink, RefuseAnchor, AllowAnchor };
 
@@ -107,7 +98,7 @@ TEST_F(WindowLineEnds, AnEndHandleDroppedOnALinkPointAttachesUnlessTheRulesRefus
         MouseRelease(c.drop);
 
         const TPoint expected = c.attaches ? TPoint{250, 175} : TPoint{c.drop.x(), c.drop.y()};
-        EXPECT_EQ(End(l, c.sourceEnd), expected) << Str(End(l, c.sourceEnd));
+        EXPECT_EQ(End(l, c.sourceEnd), expected);
         EXPECT_EQ(End(l, !c.sourceEnd), other);
         EXPECT_EQ(Anchor(l, c.sourceEnd), c.attaches ? left : nullptr);
         EXPECT_EQ(left->AnchoredLinks().size(), c.attaches ? 1u : 0u);
@@ -175,7 +166,7 @@ TEST_F(WindowLineEnds, DraggingAnAttachedEndAwayDetachesIt)
         // The end handle lies on the block's link point.
         DragTo(QPoint(250, 175), c.drop);
         EXPECT_EQ(Anchor(l, false), c.expectedAnchor);
-        EXPECT_EQ(End(l, false), c.expectedEnd) << Str(End(l, false));
+        EXPECT_EQ(End(l, false), c.expectedEnd);
         EXPECT_TRUE(bLeft->AnchoredLinks().empty());
         EXPECT_EQ(removedFrom, std::vector<TDiagramControl*>{b});
         // The other end stays where it was attached.
@@ -233,8 +224,8 @@ TEST_F(WindowLineEnds, MovingAWholeLineDetachesOrSnapsItsEndsOnRelease)
         EXPECT_EQ(Anchor(l, false), c.attached ? bLeft : nullptr);
         MouseRelease(c.press + c.by);
 
-        EXPECT_EQ(End(l, true), c.source) << Str(End(l, true));
-        EXPECT_EQ(End(l, false), c.target) << Str(End(l, false));
+        EXPECT_EQ(End(l, true), c.source);
+        EXPECT_EQ(End(l, false), c.target);
         EXPECT_EQ(Anchor(l, true), c.sourceAnchor);
         EXPECT_EQ(Anchor(l, false), c.targetAnchor);
         EXPECT_EQ(bLeft->AnchoredLinks().size(), c.targetAnchor ? 1u : 0u);
@@ -270,8 +261,8 @@ TEST_F(WindowLineEnds, ANewLineDrawnBetweenLinkPointsAttachesWhereTheRulesAllow)
         auto* l = static_cast<TDiagramLine*>(diagram->Lines(0));
         EXPECT_EQ(Anchor(l, true), c.source);
         EXPECT_EQ(Anchor(l, false), c.target);
-        EXPECT_EQ(End(l, true), (c.source ? TPoint{120, 175} : TPoint{122, 177})) << Str(End(l, true));
-        EXPECT_EQ(End(l, false), (c.target ? TPoint{250, 175} : TPoint{248, 173})) << Str(End(l, false));
+        EXPECT_EQ(End(l, true), (c.source ? TPoint{120, 175} : TPoint{122, 177}));
+        EXPECT_EQ(End(l, false), (c.target ? TPoint{250, 175} : TPoint{248, 173}));
         delete l;
     }
 }
