@@ -12,7 +12,9 @@
 
 #include "app/Application.h"
 #include "diagram/Diagram.h"
+#include "diagram/DiagramControl.h"
 #include "diagram/Graphics.h"
+#include "diagram/Registry.h"
 #include "diagram/view/DiagramBackground.h"
 #include "diagram/view/DiagramRuler.h"
 #include "diagram/view/DiagramWindow.h"
@@ -123,6 +125,46 @@ void TForm1::BuildMenu()
     acSaveDiagram = file->addAction("&Save diagram...");
     acSaveDiagram->setShortcut(QKeySequence("Ctrl+S"));
     connect(acSaveDiagram, &QAction::triggered, this, [this] { acSaveDiagramExecute(); });
+
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    QAction* undo = edit->addAction("Undo");
+    undo->setShortcut(QKeySequence("Ctrl+Z"));
+    connect(undo, &QAction::triggered, this, [this] { Run([this] { FDiagram->Undo(); }); });
+    QAction* redo = edit->addAction("Redo");
+    redo->setShortcut(QKeySequence("Shift+Ctrl+Z"));
+    connect(redo, &QAction::triggered, this, [this] { Run([this] { FDiagram->Redo(); }); });
+    QAction* editText = edit->addAction("Edit &text");
+    editText->setShortcut(QKeySequence("F2"));
+    connect(editText, &QAction::triggered, this, [this] {
+        Run([this] {
+            // The first selected object, in the diagram's order, that may be edited.
+            if (FDiagram->MouseState() != msIdle)
+                return;
+            for (int i = 0; i < FDiagram->DControlCount(); ++i) {
+                TDiagramControl* c = FDiagram->DControls(i);
+                if (c->Selected() && !c->Restrictions().Contains(crNoEdit)) {
+                    c->EditText();
+                    return;
+                }
+            }
+        });
+    });
+
+    // Every insertable object by category, so that shapes can be drawn with
+    // the mouse or the keyboard alone; the block tool bars take over from it.
+    QMenu* insert = menuBar()->addMenu("&Insert");
+    const TRegDControls& registry = RegisteredDControls();
+    for (const QString& category : registry.Categories()) {
+        QMenu* sub = insert->addMenu(category);
+        for (int i = 0; i < registry.Count(); ++i) {
+            const TRegDControl& entry = registry.Items(i);
+            if (entry.Category != category)
+                continue;
+            const QString id = entry.DControlID;
+            connect(sub->addAction(entry.Caption), &QAction::triggered, this,
+                    [this, id] { Run([this, id] { FDiagram->StartInsert(id, false); }); });
+        }
+    }
 }
 
 void TForm1::SetModified(bool value)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -146,6 +147,48 @@ TEST_F(MainWindow, CancelledDialogsDoNothing)
     form.acSaveDiagramExecute();
     EXPECT_TRUE(form.asked.isEmpty());
     EXPECT_TRUE(form.Modified());
+}
+
+// The interim Edit and Insert menus: a person can draw, edit and undo with
+// the keyboard and mouse alone.
+TEST_F(MainWindow, MenusInsertEditTextAndUndo)
+{
+    ScriptedForm fresh;  // made after the libraries were registered
+    auto action = [&](const QString& text) -> QAction* {
+        for (QAction* a : fresh.findChildren<QAction*>())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    for (const char* caption : {"Decision", "Terminal", "Database", "Line"})
+        EXPECT_NE(action(caption), nullptr) << caption;
+    ASSERT_NE(action("Undo"), nullptr);
+    EXPECT_EQ(action("Undo")->shortcut(), QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(action("Redo")->shortcut(), QKeySequence("Shift+Ctrl+Z"));
+    EXPECT_EQ(action("Edit &text")->shortcut(), QKeySequence("F2"));
+
+    TatDiagram* d = fresh.Diagram();
+    action("Decision")->trigger();
+    EXPECT_NE(d->MouseState(), msIdle);
+    d->CancelInsert();
+    EXPECT_EQ(d->MouseState(), msIdle);
+
+    auto* b = static_cast<TDiagramBlock*>(d->CreateDControl(TDiagramBlock::StaticClassInfo(), {}));
+    b->SetBounds(20, 20, 60, 40);
+    b->SetDiagram(d);
+    d->PushUndoStack("insert");
+    action("Edit &text")->trigger();
+    EXPECT_EQ(d->EditingCell(), nullptr) << "nothing selected, nothing edited";
+    d->SelectAll();
+    action("Edit &text")->trigger();
+    EXPECT_EQ(d->EditingCell(), b->FirstTextCell());
+    d->CloseEditor(false);
+
+    action("Undo")->trigger();
+    EXPECT_EQ(d->DControlCount(), 0);
+    action("Redo")->trigger();
+    EXPECT_EQ(d->DControlCount(), 1);
+    EXPECT_TRUE(fresh.errors.isEmpty());
 }
 
 } // namespace
