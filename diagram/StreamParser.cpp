@@ -588,9 +588,34 @@ private:
         FPos += sizeof(T);
         return value;
     }
+    std::uint64_t ReadUInt()
+    {
+        std::uint64_t value = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            Need(1);
+            const auto byte = static_cast<unsigned char>(*FPos++);
+            value |= std::uint64_t(byte & 0x7f) << shift;
+            if (!(byte & 0x80))
+                return value;
+        }
+        Fail();
+    }
+    std::int64_t ReadInt()
+    {
+        const std::uint64_t u = ReadUInt();
+        return std::int64_t(u >> 1) ^ -std::int64_t(u & 1);
+    }
+    // A length or count, which can never exceed what is left to read.
+    quint32 ReadCount()
+    {
+        const std::uint64_t n = ReadUInt();
+        if (n > std::uint64_t(FEnd - FPos))
+            Fail();
+        return quint32(n);
+    }
     QString ReadString()
     {
-        quint32 length = ReadRaw<quint32>();
+        quint32 length = ReadCount();
         Need(qsizetype(length) * 2);
         QString text(qsizetype(length), Qt::Uninitialized);
         std::memcpy(text.data(), FPos, std::size_t(length) * 2);
@@ -602,7 +627,8 @@ private:
     {
         Expect(compact::Property);
         TStreamProperty property;
-        const QString* path = CompactPath(ReadRaw<quint32>());
+        const std::uint64_t number = ReadUInt();
+        const QString* path = number <= 0xffffffffu ? CompactPath(quint32(number)) : nullptr;
         if (!path)
             Fail();
         property.Path = *path;
@@ -618,11 +644,11 @@ private:
         switch (tag) {
         case compact::Integer:
             value.Kind = TStreamValue::vaInteger;
-            value.Int = ReadRaw<std::int64_t>();
+            value.Int = ReadInt();
             break;
         case compact::Ordinal:
             value.Kind = TStreamValue::vaOrdinal;
-            value.Int = ReadRaw<std::int64_t>();
+            value.Int = ReadInt();
             break;
         case compact::Float:
             value.Kind = TStreamValue::vaFloat;
@@ -638,14 +664,14 @@ private:
             break;
         case compact::Set: {
             value.Kind = TStreamValue::vaSet;
-            quint32 count = ReadRaw<quint32>();
+            quint32 count = ReadCount();
             for (quint32 i = 0; i < count; ++i)
                 value.Members() << ReadString();
             break;
         }
         case compact::Binary: {
             value.Kind = TStreamValue::vaBinary;
-            quint32 length = ReadRaw<quint32>();
+            quint32 length = ReadCount();
             Need(qsizetype(length));
             value.Bytes() = QByteArray(FPos, qsizetype(length));
             FPos += qsizetype(length);

@@ -491,7 +491,7 @@ const QString* CompactPath(quint32 number)
 
 void TCompactStreamWriter::PutString(const QString& text)
 {
-    PutUInt(quint32(text.size()));
+    PutUInt(std::uint64_t(text.size()));
     PutRaw(text.constData(), std::size_t(text.size()) * sizeof(QChar));
 }
 
@@ -518,7 +518,7 @@ void TCompactStreamWriter::BeginStoredProperty(const QString&, quint32 pathNumbe
 void TCompactStreamWriter::IntegerValue(std::int64_t value)
 {
     Tag(compact::Integer);
-    PutRaw(&value, sizeof value);
+    PutInt(value);
 }
 
 void TCompactStreamWriter::FloatValue(double value)
@@ -542,7 +542,7 @@ void TCompactStreamWriter::IdentValue(const QString& value)
 void TCompactStreamWriter::SetValue(const QStringList& members)
 {
     Tag(compact::Set);
-    PutUInt(quint32(members.size()));
+    PutUInt(std::uint64_t(members.size()));
     for (const QString& m : members)
         PutString(m);
 }
@@ -550,14 +550,14 @@ void TCompactStreamWriter::SetValue(const QStringList& members)
 void TCompactStreamWriter::BinaryValue(const QByteArray& value)
 {
     Tag(compact::Binary);
-    PutUInt(quint32(value.size()));
+    PutUInt(std::uint64_t(value.size()));
     PutRaw(value.constData(), std::size_t(value.size()));
 }
 
 void TCompactStreamWriter::OrdinalValue(const TPropInfo&, std::int64_t value)
 {
     Tag(compact::Ordinal);
-    PutRaw(&value, sizeof value);
+    PutInt(value);
 }
 
 void TCompactStreamWriter::BeginList() { Tag(compact::BeginList); }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -95,7 +96,17 @@ public:
 private:
     void Tag(char tag) { FOut.push_back(tag); }
     void PutRaw(const void* data, std::size_t size) { FOut.append(static_cast<const char*>(data), size); }
-    void PutUInt(quint32 value) { PutRaw(&value, sizeof value); }
+    // Numbers take 7 bits a byte, most of them one or two bytes: snapshots
+    // of large diagrams are compared byte for byte, so smaller is faster.
+    void PutUInt(std::uint64_t value)
+    {
+        while (value >= 0x80) {
+            FOut.push_back(char(value | 0x80));
+            value >>= 7;
+        }
+        FOut.push_back(char(value));
+    }
+    void PutInt(std::int64_t value) { PutUInt((std::uint64_t(value) << 1) ^ std::uint64_t(value >> 63)); }
     void PutString(const QString& text);
 
     std::string FOut;
