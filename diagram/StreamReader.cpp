@@ -165,6 +165,9 @@ void TStreamReader::ReadDiagram(const TStreamObject& root)
 {
     // Whatever class the outer block names, its properties are the diagram's.
     ReadProperties(FDiagram, FDiagram.Name(), root.Properties);
+    // Objects hold a few collections each (cells, link points, handles);
+    // room for them up front spares rehashing on large diagrams.
+    FGenerations.reserve(root.Children.size() * 4);
     for (const TStreamObject& child : root.Children)
         ReadObject(child);
     FDiagram.Loaded();
