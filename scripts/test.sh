@@ -7,6 +7,11 @@ bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR"
+# Real component streams written by other programs, when a checkout of the
+# shared test data sits beside this one; the reader must parse them all.
+if [ -z "${QUILLMAP_DFM_DIR:-}" ] && [ -d ../shared/testdata/dfm ]; then
+  export QUILLMAP_DFM_DIR="$(cd ../shared/testdata/dfm && pwd)"
+fi
 build="${QUILLMAP_BUILD_DIR:-build}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
