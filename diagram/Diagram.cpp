@@ -174,9 +174,21 @@ int TatDiagram::IndexOfDControl(const TDiagramControl* control) const
 }
 
 namespace {
+// Whole documents go front first (Clear) or back first (their owner going
+// away); both ends are tried before a search, so neither is quadratic.
 template <class List, class T>
 void RemoveFrom(List& list, T* item)
 {
+    if (list.empty())
+        return;
+    if (list.back() == item) {
+        list.pop_back();
+        return;
+    }
+    if (list.front() == item) {
+        list.pop_front();
+        return;
+    }
     auto it = std::find(list.begin(), list.end(), item);
     if (it != list.end())
         list.erase(it);

@@ -4,7 +4,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -69,11 +71,11 @@ private:
 // length-prefixed, with strings kept as UTF-16.
 class TCompactStreamWriter : public TStreamSink {
 public:
-    TCompactStreamWriter() { FOut.reserve(1024); }
-    QByteArray Data() const { return QByteArray(FOut.data(), qsizetype(FOut.size())); }
-    QByteArrayView View() const { return QByteArrayView(FOut.data(), qsizetype(FOut.size())); }
+    TCompactStreamWriter() : FBuffer(1024) {}
+    QByteArray Data() const { return QByteArray(FBuffer.data(), qsizetype(FLength)); }
+    QByteArrayView View() const { return QByteArrayView(FBuffer.data(), qsizetype(FLength)); }
     // Starts over, keeping the buffer: one writer serves many objects.
-    void Clear() { FOut.clear(); }
+    void Clear() { FLength = 0; }
 
     void BeginObject(const QString& name, const QString& className) override;
     void EndObject() override;
@@ -94,22 +96,44 @@ public:
     void EndCollection() override;
 
 private:
-    void Tag(char tag) { FOut.push_back(tag); }
-    void PutRaw(const void* data, std::size_t size) { FOut.append(static_cast<const char*>(data), size); }
+    // Snapshots write every property of every object, a few bytes at a
+    // time: the bytes go straight into a buffer grown only now and then.
+    char* Room(std::size_t size)
+    {
+        if (FBuffer.size() - FLength < size)
+            FBuffer.resize(std::max(FBuffer.size() * 2, FLength + size));
+        return FBuffer.data() + FLength;
+    }
+    void Tag(char tag)
+    {
+        *Room(1) = tag;
+        ++FLength;
+    }
+    void PutRaw(const void* data, std::size_t size)
+    {
+        if (size == 0)
+            return;
+        std::memcpy(Room(size), data, size);
+        FLength += size;
+    }
     // Numbers take 7 bits a byte, most of them one or two bytes: snapshots
     // of large diagrams are compared byte for byte, so smaller is faster.
     void PutUInt(std::uint64_t value)
     {
+        char* const start = Room(10);
+        char* out = start;
         while (value >= 0x80) {
-            FOut.push_back(char(value | 0x80));
+            *out++ = char(value | 0x80);
             value >>= 7;
         }
-        FOut.push_back(char(value));
+        *out++ = char(value);
+        FLength += std::size_t(out - start);
     }
     void PutInt(std::int64_t value) { PutUInt((std::uint64_t(value) << 1) ^ std::uint64_t(value >> 63)); }
     void PutString(const QString& text);
 
-    std::string FOut;
+    std::vector<char> FBuffer;
+    std::size_t FLength = 0;
 };
 
 // Tags of the compact form.
