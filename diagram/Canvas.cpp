@@ -268,43 +268,37 @@ void TCanvas::PrepareFont()
 
 // ---- figures
 
-void TCanvas::Rectangle(int left, int top, int right, int bottom)
+QRectF TCanvas::PenFigureRect(int left, int top, int right, int bottom, bool curved) const
 {
-    if (!PrepareFigure())
-        return;
     QRectF r = FigureRect(left, top, right, bottom);
     if (FPen->Style() == psInsideFrame && FPen->Width() > 1) {
         double inset = (FPen->Width() - 1) / 2.0;
         r.adjust(inset, inset, -inset, -inset);
     }
-    FState->Painter->drawRect(r);
+    if (curved && FPen->Style() == psClear)
+        r = FillOnlyRect(r);
+    return r;
+}
+
+void TCanvas::Rectangle(int left, int top, int right, int bottom)
+{
+    if (!PrepareFigure())
+        return;
+    FState->Painter->drawRect(PenFigureRect(left, top, right, bottom, false));
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom)
 {
     if (!PrepareFigure())
         return;
-    QRectF r = FigureRect(left, top, right, bottom);
-    if (FPen->Style() == psInsideFrame && FPen->Width() > 1) {
-        double inset = (FPen->Width() - 1) / 2.0;
-        r.adjust(inset, inset, -inset, -inset);
-    }
-    if (FPen->Style() == psClear)
-        r = FillOnlyRect(r);
-    FState->Painter->drawEllipse(r);
+    FState->Painter->drawEllipse(PenFigureRect(left, top, right, bottom, true));
 }
 
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int w, int h)
 {
     if (!PrepareFigure())
         return;
-    QRectF r = FigureRect(left, top, right, bottom);
-    if (FPen->Style() == psInsideFrame && FPen->Width() > 1) {
-        double inset = (FPen->Width() - 1) / 2.0;
-        r.adjust(inset, inset, -inset, -inset);
-    }
-    if (FPen->Style() == psClear)
-        r = FillOnlyRect(r);
+    const QRectF r = PenFigureRect(left, top, right, bottom, true);
     double rx = std::min(std::abs(w) / 2.0, r.width() / 2.0);
     double ry = std::min(std::abs(h) / 2.0, r.height() / 2.0);
     if (rx <= 0 || ry <= 0)

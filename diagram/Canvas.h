@@ -16,6 +16,7 @@ class QColor;
 class QImage;
 class QPaintDevice;
 class QPainter;
+class QRectF;
 class QRegion;
 class TPen;
 class TBrush;
@@ -133,6 +134,10 @@ private:
     bool PreparePen(bool forText = false);
     void PrepareBrush();
     bool PrepareFigure();
+    // The rectangle a figure of (L, T, R, B) is drawn in with the current pen:
+    // an inside-frame pen keeps its width within it, and a curved figure
+    // without a pen is widened to fill the pixels the outline would reach.
+    QRectF PenFigureRect(int left, int top, int right, int bottom, bool curved) const;
     void PrepareFont();
     void ApplyClip();
     void ApplyTransform();

@@ -460,6 +460,9 @@ private:
     void EndMove(TPoint client, bool cancelled);
     void HandleStep(TPoint client);
     void EndHandleDrag(bool cancelled);
+    // Back to idle after a move or a handle drag; one that changed something
+    // raises `after`, marks the document modified and is one undo step.
+    void FinishGesture(bool applied, const TNotifyEvent& after, const QString& step);
     void InsertStep(TPoint client);
     void FillInsertInfo(TPoint client, TDragMode mode);
     void EndInsert(TPoint client, bool cancelled);

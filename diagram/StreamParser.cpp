@@ -345,15 +345,7 @@ private:
         } else {
             object.ClassName = first;
         }
-        if (IsSymbol('[')) {
-            Next();
-            if (FToken != tkInteger)
-                Error("Number expected");
-            Next();
-            if (!IsSymbol(']'))
-                Expected("]");
-            Next();
-        }
+        SkipPositionSuffix();
         std::vector<TStreamProperty> properties = FScratch.Lease();
         while (FToken == tkIdent && !IsKeyword("end") && !IsObjectKeyword())
             properties.push_back(ParseProperty(depth));
@@ -367,6 +359,21 @@ private:
         }
         Next();
         return object;
+    }
+
+    // Object and item headers may carry a position, " [n]", which says
+    // nothing this program keeps.
+    void SkipPositionSuffix()
+    {
+        if (!IsSymbol('['))
+            return;
+        Next();
+        if (FToken != tkInteger)
+            Error("Number expected");
+        Next();
+        if (!IsSymbol(']'))
+            Expected("]");
+        Next();
     }
 
     TStreamProperty ParseProperty(int depth)
@@ -457,15 +464,7 @@ private:
                 TStreamItem item;
                 item.Line = FTokenLine;
                 Next();
-                if (IsSymbol('[')) {
-                    Next();
-                    if (FToken != tkInteger)
-                        Error("Number expected");
-                    Next();
-                    if (!IsSymbol(']'))
-                        Expected("]");
-                    Next();
-                }
+                SkipPositionSuffix();
                 std::vector<TStreamProperty> properties = FScratch.Lease();
                 while (!IsKeyword("end")) {
                     if (FToken != tkIdent)

@@ -755,16 +755,21 @@ void TatDiagram::EndMove(TPoint client, bool cancelled)
     s.MoveControls.clear();
     s.MoveInfos.clear();
     s.SnapAnchor = s.SnapOwn = nullptr;
+    FinishGesture(applied, OnAfterMove, "move");
+}
+
+void TatDiagram::FinishGesture(bool applied, const TNotifyEvent& after, const QString& step)
+{
     FMouseState = msIdle;
     UpdateExtent();
     Redraw();
     if (applied) {
-        if (OnAfterMove)
-            OnAfterMove(this);
+        if (after)
+            after(this);
         NotifyModified();
-        PushUndoStack("move");
+        PushUndoStack(step);
     }
-    s.ScreenCursor = s.SavedCursor;
+    FInput->ScreenCursor = FInput->SavedCursor;
 }
 
 // ---- handle drag
@@ -836,16 +841,7 @@ void TatDiagram::EndHandleDrag(bool cancelled)
     s.PrevPos = NoPoint;
     s.DragHandle = nullptr;
     s.DragControl = nullptr;
-    FMouseState = msIdle;
-    UpdateExtent();
-    Redraw();
-    if (applied) {
-        if (OnAfterResize)
-            OnAfterResize(this);
-        NotifyModified();
-        PushUndoStack("resize");
-    }
-    s.ScreenCursor = s.SavedCursor;
+    FinishGesture(applied, OnAfterResize, "resize");
 }
 
 // ---- insertion by dragging
