@@ -40,6 +40,21 @@ protected:
         return (source ? l->SourceLinkPoint() : l->TargetLinkPoint())->AnchorLink();
     }
     bool LinkCursorShown() const { return View()->cursor().shape() == Qt::PointingHandCursor; }
+
+    // Two linked blocks side by side: a's right point at (120, 175) faces b's
+    // left point at (250, 175).
+    struct TwoBlocks {
+        TDiagramBlock* a;
+        TDiagramBlock* b;
+        TLinkPoint* aRight;
+        TLinkPoint* bLeft;
+    };
+    TwoBlocks AddTwoBlocks()
+    {
+        TDiagramBlock* a = AddLinkedBlock(20, 150);
+        TDiagramBlock* b = AddLinkedBlock(250, 150);
+        return {a, b, a->LinkPoints()->Items(1), b->LinkPoints()->Items(3)};
+    }
 };
 
 enum class Handler { None, RefuseLink, RefuseAnchor, AllowAnchor };
@@ -114,10 +129,7 @@ TEST_F(WindowLineEnds, AnEndHandleDroppedOnALinkPointAttachesUnlessTheRulesRefus
 
 TEST_F(WindowLineEnds, TheLinkHandlerHearsTheProspectiveAnchorsOfBothEnds)
 {
-    TDiagramBlock* a = AddLinkedBlock(20, 150);
-    TDiagramBlock* b = AddLinkedBlock(250, 150);
-    TLinkPoint* aRight = a->LinkPoints()->Items(1);  // (120, 175)
-    TLinkPoint* bLeft = b->LinkPoints()->Items(3);   // (250, 175)
+    auto [a, b, aRight, bLeft] = AddTwoBlocks();
     TLinkPoint* bTop = b->LinkPoints()->Items(0);    // (300, 150)
     TDiagramLine* l = AddLine({120, 175}, {180, 300}, aRight, nullptr);
     l->SetSelected(true);
@@ -141,10 +153,7 @@ TEST_F(WindowLineEnds, TheLinkHandlerHearsTheProspectiveAnchorsOfBothEnds)
 
 TEST_F(WindowLineEnds, DraggingAnAttachedEndAwayDetachesIt)
 {
-    TDiagramBlock* a = AddLinkedBlock(20, 150);
-    TDiagramBlock* b = AddLinkedBlock(250, 150);
-    TLinkPoint* aRight = a->LinkPoints()->Items(1);
-    TLinkPoint* bLeft = b->LinkPoints()->Items(3);
+    auto [a, b, aRight, bLeft] = AddTwoBlocks();
     struct Case {
         const char* what;
         QPoint drop;
@@ -178,10 +187,7 @@ TEST_F(WindowLineEnds, DraggingAnAttachedEndAwayDetachesIt)
 
 TEST_F(WindowLineEnds, MovingAWholeLineDetachesOrSnapsItsEndsOnRelease)
 {
-    TDiagramBlock* a = AddLinkedBlock(20, 150);   // right point (120, 175)
-    TDiagramBlock* b = AddLinkedBlock(250, 150);  // left point (250, 175)
-    TLinkPoint* aRight = a->LinkPoints()->Items(1);
-    TLinkPoint* bLeft = b->LinkPoints()->Items(3);
+    auto [a, b, aRight, bLeft] = AddTwoBlocks();
     struct Case {
         const char* what;
         TPoint from, to;
@@ -236,10 +242,7 @@ TEST_F(WindowLineEnds, MovingAWholeLineDetachesOrSnapsItsEndsOnRelease)
 
 TEST_F(WindowLineEnds, ANewLineDrawnBetweenLinkPointsAttachesWhereTheRulesAllow)
 {
-    TDiagramBlock* a = AddLinkedBlock(20, 150);
-    TDiagramBlock* b = AddLinkedBlock(250, 150);
-    TLinkPoint* aRight = a->LinkPoints()->Items(1);
-    TLinkPoint* bLeft = b->LinkPoints()->Items(3);
+    auto [a, b, aRight, bLeft] = AddTwoBlocks();
     struct Case {
         const char* what;
         TLinkConstraint aRightConstraint, bLeftConstraint;
