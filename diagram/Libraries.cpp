@@ -1,6 +1,8 @@
 #include "diagram/Registry.h"
 
 #include "blocks/DiagramBlock.h"
+#include "blocks/Electric.h"
+#include "blocks/ElectricDevices.h"
 #include "blocks/Flowchart.h"
 #include "lines/DiagramLine.h"
 
@@ -23,6 +25,8 @@ void RegisterDiagramLibraries()
     done = true;
     // The order is the order of the toolbar buttons and of the category tabs.
     RegisterEngineControls();
-    // The miscellaneous blocks and the electric symbols go here, before the flowchart.
+    // The miscellaneous blocks go here, before the electric symbols.
+    RegisterElectricBlocks();
+    RegisterElectricDeviceBlocks();
     RegisterFlowchartBlocks();
 }
