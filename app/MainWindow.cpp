@@ -11,6 +11,8 @@
 #include <QStatusBar>
 
 #include "app/Application.h"
+#include "app/Fabout.h"
+#include "app/Help.h"
 #include "diagram/Diagram.h"
 #include "diagram/DiagramControl.h"
 #include "diagram/Graphics.h"
@@ -53,6 +55,7 @@ TForm1::TForm1(QWidget* parent)
     statusBar()->setSizeGripEnabled(true);
 
     BuildMenu();
+    InitHelp("orvane");
     resize(994, 485);
 }
 
@@ -165,6 +168,10 @@ void TForm1::BuildMenu()
                     [this, id] { Run([this, id] { FDiagram->StartInsert(id, false); }); });
         }
     }
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    connect(help->addAction("Quillmap"), &QAction::triggered, this, [this] { Run([] { ShowHelpTopic(38000); }); });
+    connect(help->addAction("About"), &QAction::triggered, this, [this] { Run([this] { ShowAbout("Quillmap", this); }); });
 }
 
 void TForm1::SetModified(bool value)

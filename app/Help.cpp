@@ -1,0 +1,125 @@
+#include "app/Help.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTextStream>
+
+#ifndef QUILLMAP_VERSION
+#define QUILLMAP_VERSION ""
+#endif
+
+namespace {
+
+// Help paths are kept to what the help service of the original platform takes.
+constexpr int kMaxHelpPath = 255;
+// Context numbers from here on belong to the second help file.
+constexpr int kSecondFileFrom = 99999;
+
+QString FirstHelpFile;
+QString SecondHelpFile;
+
+QString WithSeparator(const QString& dir)
+{
+    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+// The value of a key in an INI file, compared ignoring case as the settings
+// files of the original platform are; none when the file, section or key is missing.
+std::optional<QString> IniValue(const QString& fileName, const QString& section, const QString& key)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return std::nullopt;
+    QTextStream in(&file);
+    bool inSection = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            inSection = line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (inSection && eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString InstallDirectoryFor(const QString& programDirectory)
+{
+    QString dir = WithSeparator(programDirectory);
+    if (!QFileInfo(dir + QStringLiteral("dll")).isDir()) {
+        dir = WithSeparator(QDir::cleanPath(dir + QStringLiteral("..")));
+    }
+    if (std::optional<QString> named = IniValue(dir + QStringLiteral("directories.ini"), QStringLiteral("dir"), QStringLiteral("tarnel")))
+        return *named;
+    return dir;
+}
+
+QString InstallDirectory()
+{
+    return InstallDirectoryFor(QCoreApplication::applicationDirPath());
+}
+
+void InitHelp(const QString& baseName)
+{
+    FirstHelpFile = (InstallDirectory() + baseName + QStringLiteral(".chm")).left(kMaxHelpPath);
+}
+
+QString HelpFile()
+{
+    return FirstHelpFile;
+}
+
+QString HelpFileFor(int contextNumber)
+{
+    return contextNumber < kSecondFileFrom ? FirstHelpFile : SecondHelpFile;
+}
+
+void ShowHelpTopic(int contextNumber)
+{
+    // This build has no viewer for compiled help; say where the topic lives
+    // rather than leaving the menu item silent.
+    const QString file = HelpFileFor(contextNumber);
+    QMessageBox::information(nullptr, QCoreApplication::applicationName(),
+                             QStringLiteral("Help topic %1 is in the help file\n%2\nwhich this program cannot show.")
+                                 .arg(contextNumber)
+                                 .arg(file.isEmpty() ? QStringLiteral("(none)") : file));
+}
+
+QString VersionTextOf(const std::optional<TFileVersions>& versionInfo)
+{
+    if (!versionInfo)
+        return QStringLiteral("???");
+    // The first two tables give the first two numbers; the third the whole text.
+    const struct {
+        const char* table;
+        bool shorten;
+    } tables[] = {{"040904E4", true}, {"04090000", true}, {"040904B0", false}};
+    for (const auto& t : tables) {
+        auto it = versionInfo->find(QString::fromLatin1(t.table));
+        if (it == versionInfo->end())
+            continue;
+        const QString& text = it->second;
+        if (!t.shorten)
+            return text;
+        const int first = text.indexOf(QLatin1Char('.'));
+        const int second = first < 0 ? -1 : text.indexOf(QLatin1Char('.'), first + 1);
+        return second < 0 ? text : text.left(second);
+    }
+    return QStringLiteral("???");
+}
+
+QString VersionText()
+{
+    // The build's version stands in the table the program's version information uses.
+    const QString version = QStringLiteral(QUILLMAP_VERSION);
+    if (version.isEmpty())
+        return VersionTextOf(std::nullopt);
+    return VersionTextOf(TFileVersions{{QStringLiteral("040904E4"), version}});
+}
