@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
+#include <QPointer>
 #include <QTextStream>
+
+#include "app/HelpWindow.h"
 
 #ifndef QUILLMAP_VERSION
 #define QUILLMAP_VERSION ""
@@ -83,13 +85,16 @@ QString HelpFileFor(int contextNumber)
 
 void ShowHelpTopic(int contextNumber)
 {
-    // This build has no viewer for compiled help; say where the topic lives
-    // rather than leaving the menu item silent.
-    const QString file = HelpFileFor(contextNumber);
-    QMessageBox::information(nullptr, QCoreApplication::applicationName(),
-                             QStringLiteral("Help topic %1 is in the help file\n%2\nwhich this program cannot show.")
-                                 .arg(contextNumber)
-                                 .arg(file.isEmpty() ? QStringLiteral("(none)") : file));
+    // One help window for the program, brought forward for each request.
+    static QPointer<THelpWindow> window;
+    if (!window) {
+        window = new THelpWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->ShowContext(HelpFileFor(contextNumber), contextNumber);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 QString VersionTextOf(const std::optional<TFileVersions>& versionInfo)

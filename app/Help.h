@@ -17,7 +17,7 @@ QString HelpFile();
 // Which help file holds a context number: topics from 99999 on belong to a
 // second file, which this program never sets.
 QString HelpFileFor(int contextNumber);
-// Shows the topic the help file maps to the context number.
+// Shows the page the help file maps to the context number in the help window.
 void ShowHelpTopic(int contextNumber);
 
 // FileVersion by string table name ("040904E4", "04090000", "040904B0").
