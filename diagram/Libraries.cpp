@@ -3,6 +3,7 @@
 #include "blocks/DiagramBlock.h"
 #include "blocks/Flowchart.h"
 #include "lines/DiagramLine.h"
+#include "lines/DiagramSideLine.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ void RegisterEngineControls()
 {
     RegisterDControl(&TDiagramBlock::StaticClassInfo());
     RegisterDControl(&TDiagramLine::StaticClassInfo(), {}, "Line", "Lines");
+    RegisterDControl(&TDiagramSideLine::StaticClassInfo(), {}, "Side line", "Lines");
 }
 
 } // namespace
