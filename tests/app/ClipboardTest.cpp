@@ -248,6 +248,7 @@ TEST_F(Clipboard, TextFromOtherProgramsIsNotPasted)
 // running, the second pastes and saves.
 TEST(ClipboardBetweenProcesses, AnotherProgramPastesWhatOneCopied)
 {
+    RegisterDiagramLibraries();
     const QString xvfb = QStandardPaths::findExecutable("Xvfb");
     const QString xclip = QStandardPaths::findExecutable("xclip");
     if (xvfb.isEmpty() || xclip.isEmpty())

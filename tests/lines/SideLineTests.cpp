@@ -253,6 +253,7 @@ TEST_F(SideLines, WritingAnOrientationReroutesAFreeLine)
 
 TEST_F(SideLines, ReadingRoutesFromTheAnchorsAndKeepsADraggedMiddle)
 {
+    RegisterDiagramLibraries();
     TDiagramBlock* a = AddBlock(0, 0);
     TDiagramBlock* b = AddBlock(200, 100);
     TDiagramSideLine* l = ConnectSide(a, 1, b, 3);
