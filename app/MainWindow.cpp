@@ -136,6 +136,34 @@ void TForm1::BuildMenu()
     QAction* redo = edit->addAction("Redo");
     redo->setShortcut(QKeySequence("Shift+Ctrl+Z"));
     connect(redo, &QAction::triggered, this, [this] { Run([this] { FDiagram->Redo(); }); });
+    edit->addSeparator();
+    // Enabled as the command bar will enable them: with something selected
+    // (or diagram objects on the clipboard) and no gesture under way.
+    QAction* cut = edit->addAction("Cu&t");
+    cut->setShortcut(QKeySequence("Ctrl+X"));
+    connect(cut, &QAction::triggered, this, [this] {
+        Run([this] {
+            if (FDiagram->MouseState() == msIdle && FDiagram->SelectedCount() > 0)
+                FDiagram->CutToClipboard();
+        });
+    });
+    QAction* copy = edit->addAction("&Copy");
+    copy->setShortcut(QKeySequence("Ctrl+C"));
+    connect(copy, &QAction::triggered, this, [this] {
+        Run([this] {
+            if (FDiagram->MouseState() == msIdle && FDiagram->SelectedCount() > 0)
+                FDiagram->CopyToClipboard();
+        });
+    });
+    QAction* paste = edit->addAction("&Paste");
+    paste->setShortcut(QKeySequence("Ctrl+V"));
+    connect(paste, &QAction::triggered, this, [this] {
+        Run([this] {
+            if (FDiagram->MouseState() == msIdle && TatDiagram::CanPaste())
+                FDiagram->PasteFromClipboard();
+        });
+    });
+    edit->addSeparator();
     QAction* editText = edit->addAction("Edit &text");
     editText->setShortcut(QKeySequence("F2"));
     connect(editText, &QAction::triggered, this, [this] {

@@ -517,6 +517,7 @@ void TatDiagram::Redraw()
     // Whatever asks for a repaint may have moved objects: the next frame
     // measures them again.
     FCullValid = false;
+    ++FChangeStamp;
     if (FUpdateDepth > 0 || FPainting)
         return;
     ++FRedrawRequests;
@@ -526,6 +527,7 @@ void TatDiagram::Redraw()
 void TatDiagram::NotifyModified()
 {
     FCullValid = false;
+    ++FChangeStamp;
     if (FLoadDepth > 0 || IsLoading() || IsDestroying() || !OnModified)
         return;
     OnModified(this);

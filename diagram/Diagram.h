@@ -144,6 +144,11 @@ public:
     void Redraw();
     // How many repaints were asked for (tests, and the view to coalesce).
     int RedrawRequests() const { return FRedrawRequests; }
+    // Bumped whenever objects may have changed; data built from the objects
+    // (the side lines' crossing index) is stale once it differs.
+    unsigned ChangeStamp() const { return FChangeStamp; }
+    // Where the line family keeps its crossing index for this diagram.
+    std::shared_ptr<void>& LineCrossingCache() { return FLineCrossingCache; }
     virtual void NotifyModified();
     bool IsLayerActive(int layer) const;
 
@@ -366,6 +371,18 @@ public:
     void ReadStreamTree(const TStreamObject& root);
     void Loaded() override;
 
+    // ---- the clipboard (diagram/Clipboard.cpp): diagram text plus an empty
+    // entry of the private format that says the text is ours.
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    // The clipboard holds diagram objects.
+    static bool CanPaste();
+    // The text a copy of the selection puts on the clipboard.
+    QByteArray CopyText();
+    // Pastes diagram text; a text that fails to read leaves the diagram as it was.
+    void PasteText(const QByteArray& text);
+
     void Undo();
     void Redo();
     QString NextUndoAction() const;
@@ -503,6 +520,8 @@ private:
     int FLoadDepth = 0;
     bool FPainting = false;
     int FRedrawRequests = 0;
+    unsigned FChangeStamp = 0;
+    std::shared_ptr<void> FLineCrossingCache;
     TDiagramControl* FInsertingControl = nullptr;
     bool FKeepInserting = false;
     TDiagramMouseState FMouseState = msIdle;

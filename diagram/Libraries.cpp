@@ -5,6 +5,7 @@
 #include "blocks/ElectricDevices.h"
 #include "blocks/Flowchart.h"
 #include "lines/DiagramLine.h"
+#include "lines/DiagramSideLine.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ void RegisterEngineControls()
 {
     RegisterDControl(&TDiagramBlock::StaticClassInfo());
     RegisterDControl(&TDiagramLine::StaticClassInfo(), {}, "Line", "Lines");
+    RegisterDControl(&TDiagramSideLine::StaticClassInfo(), {}, "Side line", "Lines");
 }
 
 } // namespace

@@ -95,6 +95,9 @@ public:
     // line's hops and, on request, arrowheads; the canvas pen and brush are
     // the caller's.
     void DrawPolyline(TCanvas* canvas, const TPointArray& clientPoints, bool arrows);
+    // Lines that draw hops where they cross earlier lines of their kind
+    // (side lines, while the diagram shows cross indicators) answer true.
+    virtual bool DrawsCrossIndicators() const { return false; }
 
     static const TPropInfo& PropPen();
     static const TPropInfo& PropSelPen();
@@ -114,10 +117,6 @@ protected:
     TPointXArray PointsOf(const TStretchHandles* handles) const;
     // Recomputes the line's own points from its handles.
     void UpdatePoints() const;
-
-    // Lines that draw hops where they cross earlier lines of their kind
-    // (side lines, while the diagram shows cross indicators) answer true.
-    virtual bool DrawsCrossIndicators() const { return false; }
 
     // Each concrete class routes its new line from its constructor (a
     // constructor cannot reach the class's own CalcHandles from here).

@@ -3,6 +3,7 @@
 #include "diagram/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
+#include "lines/CrossingIndex.h"
 #include "lines/CustomDiagramLine.h"
 #include "lines/HelperLine.h"
 #include "lines/LineArrow.h"
@@ -34,23 +35,43 @@ void TCustomDiagramLine::DrawPolyline(TCanvas* canvas, const TPointArray& points
 {
     if (points.size() < 2)
         return;
-    // Hops over the lines of the same kind that lie below this one.
-    std::vector<TPointArray> below;
+    // Hops over the lines of the same kind that lie below this one, found
+    // through the index rather than by walking every earlier line.
     const bool hops = DrawsCrossIndicators() && Diagram() && Diagram()->ShowCrossIndicators();
-    if (hops) {
-        for (int i = 0; i < Diagram()->DControlCount(); ++i) {
-            auto* other = dynamic_cast<TCustomDiagramLine*>(Diagram()->DControls(i));
-            if (other == this)
-                break;
-            if (other && other->IsShown() && other->DrawsCrossIndicators())
-                below.push_back(other->ClientPoints(other->Handles()));
-        }
+    const TCrossingIndex* index = hops ? &TCrossingIndex::Of(*Diagram()) : nullptr;
+    const int order = index ? index->OrderOf(this) : -1;
+    std::vector<const TCrossingIndex::TSegment*> near;
+    TPointX origin, scale{1, 1}, margin{1, 1};
+    if (order > 0) {
+        // Whatever the output mode, diagram to client is a scale and a shift.
+        constexpr double span = 10000;
+        TPoint o = Diagram()->DiagramToClient(TPointX{0, 0});
+        TPoint far = Diagram()->DiagramToClient(TPointX{span, span});
+        origin = {double(o.X), double(o.Y)};
+        scale = {std::max((far.X - o.X) / span, 1e-6), std::max((far.Y - o.Y) / span, 1e-6)};
+        margin = {1 + 1 / scale.X, 1 + 1 / scale.Y};
     }
+    std::vector<TPointArray> below;
     canvas->MoveTo(points[0].X, points[0].Y);
     for (std::size_t i = 1; i < points.size(); ++i) {
-        if (hops)
-            for (const TPoint& h : CrossingHops(points[i - 1], points[i], below))
-                canvas->LineTo(h.X, h.Y);
+        if (order > 0) {
+            // Back to diagram units for the look-up, widened so that rounding
+            // cannot hide a segment the client test would find.
+            auto toDiagram = [&](TPoint c) {
+                return TPointX{(c.X - origin.X) / scale.X, (c.Y - origin.Y) / scale.Y};
+            };
+            TPointX a = toDiagram(points[i - 1]), b = toDiagram(points[i]);
+            near.clear();
+            index->SegmentsBelow(order, {std::min(a.X, b.X) - margin.X, std::min(a.Y, b.Y) - margin.Y},
+                                 {std::max(a.X, b.X) + margin.X, std::max(a.Y, b.Y) + margin.Y}, near);
+            if (!near.empty()) {
+                below.clear();
+                for (const TCrossingIndex::TSegment* seg : near)
+                    below.push_back({Diagram()->DiagramToClient(seg->A), Diagram()->DiagramToClient(seg->B)});
+                for (const TPoint& h : CrossingHops(points[i - 1], points[i], below))
+                    canvas->LineTo(h.X, h.Y);
+            }
+        }
         canvas->LineTo(points[i].X, points[i].Y);
     }
     if (!arrows)

@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   clang libclang-rt-14-dev
+  # Only the tests: the clipboard test between two processes runs on a real X server.
+  xvfb xauth xclip
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,336 @@
+// Cut, copy and paste: within one program through Qt's clipboard, and between
+// two programs on a real X server.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "blocks/DiagramBlock.h"
+#include "diagram/Diagram.h"
+#include "diagram/Errors.h"
+#include "diagram/Registry.h"
+#include "diagram/UndoStack.h"
+#include "lines/DiagramSideLine.h"
+#include "lines/LinkPoint.h"
+
+namespace {
+
+class Clipboard : public ::testing::Test {
+protected:
+    Clipboard()
+    {
+        RegisterDiagramLibraries();
+        form->SetName("Form1");
+        diagram = new TatDiagram(form.get());
+        diagram->SetName("atDiagram1");
+        diagram->OnModified = [this](TObject*) { ++modified; };
+        diagram->OnInsertDControl = [this](TObject*, TDiagramControl*) { ++inserted; };
+    }
+
+    TDiagramBlock* AddBlock(int left, int top)
+    {
+        auto* b = static_cast<TDiagramBlock*>(diagram->CreateDControl(TDiagramBlock::StaticClassInfo(), {}));
+        b->SetBounds(left, top, 100, 50);
+        b->LinkPoints()->AddLinkPoint(100, 50, aoRight);
+        b->LinkPoints()->AddLinkPoint(0, 50, aoLeft);
+        b->SetDiagram(diagram);
+        return b;
+    }
+    TDiagramSideLine* Connect(TDiagramBlock* from, TDiagramBlock* to)
+    {
+        auto* l = static_cast<TDiagramSideLine*>(diagram->CreateDControl(TDiagramSideLine::StaticClassInfo(), {}));
+        l->SetDiagram(diagram);
+        l->SourceLinkPoint()->AttachTo(from->LinkPoints()->Items(0));
+        l->TargetLinkPoint()->AttachTo(to->LinkPoints()->Items(1));
+        return l;
+    }
+    void Select(std::initializer_list<TDiagramControl*> controls)
+    {
+        diagram->UnselectAll();
+        for (TDiagramControl* c : controls)
+            c->SetSelected(true);
+    }
+    template <class T>
+    T* Named(const char* name) const { return dynamic_cast<T*>(form->FindComponent(name)); }
+    static TDiagramControl* AnchorOf(TLinkPoint* p) { return p->AnchorLink() ? p->AnchorLink()->Owner() : nullptr; }
+
+    std::unique_ptr<TComponent> form = std::make_unique<TComponent>();
+    TatDiagram* diagram;
+    int modified = 0;
+    int inserted = 0;
+};
+
+TEST_F(Clipboard, CopyPutsTheMarkerEntryAndTheTextAndChangesNothing)
+{
+    TDiagramBlock* b = AddBlock(10, 10);
+    Select({b});
+    diagram->PushUndoStack("start");
+    modified = 0;
+    diagram->CopyToClipboard();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat("Quillmap Diagram"));
+    EXPECT_TRUE(data->text().startsWith("object ")) << data->text().toStdString();
+    EXPECT_TRUE(data->text().contains("object ___DiagramBlock1: TDiagramBlock"));
+    EXPECT_TRUE(TatDiagram::CanPaste());
+    EXPECT_EQ(b->Name(), "DiagramBlock1");
+    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(diagram->NextUndoAction(), "start");
+}
+
+TEST_F(Clipboard, PastedBlocksStepAsideUntilTheirPlaceIsFree)
+{
+    TDiagramBlock* b = AddBlock(10, 10);
+    Select({b});
+    diagram->CopyToClipboard();
+    for (int n = 1; n <= 3; ++n) {
+        modified = 0;
+        inserted = 0;
+        diagram->PasteFromClipboard();
+        auto* copy = Named<TDiagramBlock>(qPrintable(QString("DiagramBlock%1").arg(n + 1)));
+        ASSERT_NE(copy, nullptr) << n;
+        EXPECT_EQ(copy->Left(), 10 + 20 * n);
+        EXPECT_EQ(copy->Top(), 10 + 20 * n);
+        ASSERT_EQ(diagram->SelectedCount(), 1);
+        EXPECT_EQ(diagram->Selecteds(0), copy);
+        EXPECT_GE(modified, 1);
+        EXPECT_EQ(inserted, 1);
+        EXPECT_EQ(diagram->NextUndoAction(), "paste");
+    }
+    EXPECT_EQ(b->Name(), "DiagramBlock1");
+}
+
+TEST_F(Clipboard, CutThenPasteBringsTheBlockBack)
+{
+    TDiagramBlock* b = AddBlock(30, 40);
+    Select({b});
+    diagram->CutToClipboard();
+    EXPECT_EQ(diagram->DControlCount(), 0);
+    EXPECT_EQ(diagram->NextUndoAction(), "delete");
+    diagram->PasteFromClipboard();
+    auto* back = Named<TDiagramBlock>("DiagramBlock1");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->Left(), 30);
+    EXPECT_EQ(back->Top(), 40);
+}
+
+TEST_F(Clipboard, PastedLinesAttachToCopiesOrToTheOriginals)
+{
+    TDiagramBlock* a = AddBlock(0, 0);
+    TDiagramBlock* b = AddBlock(300, 100);
+    TDiagramSideLine* l = Connect(a, b);
+
+    // With its blocks: the new line joins the new blocks.
+    Select({a, l, b});
+    diagram->CopyToClipboard();
+    diagram->PasteFromClipboard();
+    auto* line2 = Named<TDiagramSideLine>("DiagramSideLine2");
+    ASSERT_NE(line2, nullptr);
+    EXPECT_EQ(AnchorOf(line2->SourceLinkPoint()), Named<TDiagramControl>("DiagramBlock3"));
+    EXPECT_EQ(AnchorOf(line2->TargetLinkPoint()), Named<TDiagramControl>("DiagramBlock4"));
+    EXPECT_EQ(diagram->SelectedCount(), 3);
+
+    // Alone: the new line joins the same two blocks.
+    Select({l});
+    diagram->CopyToClipboard();
+    diagram->PasteFromClipboard();
+    auto* line3 = Named<TDiagramSideLine>("DiagramSideLine3");
+    ASSERT_NE(line3, nullptr);
+    EXPECT_EQ(AnchorOf(line3->SourceLinkPoint()), a);
+    EXPECT_EQ(AnchorOf(line3->TargetLinkPoint()), b);
+}
+
+TEST_F(Clipboard, RestrictionsDecideWhatIsCopiedAndWhatIsCut)
+{
+    TDiagramBlock* kept = AddBlock(0, 0);
+    kept->SetRestrictions({crNoClipboard});
+    TDiagramBlock* stays = AddBlock(200, 0);
+    stays->SetRestrictions({crNoDelete});
+    TDiagramBlock* goes = AddBlock(400, 0);
+    Select({kept, stays, goes});
+    diagram->CutToClipboard();
+    EXPECT_EQ(Named<TDiagramBlock>("DiagramBlock1"), kept);
+    EXPECT_EQ(Named<TDiagramBlock>("DiagramBlock2"), stays);
+    EXPECT_EQ(Named<TDiagramBlock>("DiagramBlock3"), nullptr);
+    const QString text = QGuiApplication::clipboard()->text();
+    EXPECT_FALSE(text.contains("DiagramBlock1"));
+    EXPECT_TRUE(text.contains("DiagramBlock2"));
+    EXPECT_TRUE(text.contains("DiagramBlock3"));
+}
+
+TEST_F(Clipboard, PastingNeverChangesTheDiagramsSettings)
+{
+    TDiagramBlock* b = AddBlock(0, 0);
+    diagram->SetZoom(250);
+    diagram->SetShowCrossIndicators(true);
+    Select({b});
+    diagram->CopyToClipboard();
+
+    TComponent other;
+    other.SetName("Form2");
+    auto* target = new TatDiagram(&other);
+    target->SetZoom(50);
+    target->PasteFromClipboard();
+    EXPECT_EQ(target->DControlCount(), 1);
+    EXPECT_EQ(target->Zoom(), 50);
+    EXPECT_FALSE(target->ShowCrossIndicators());
+}
+
+TEST_F(Clipboard, AFailedPasteLeavesTheDiagramAsItWas)
+{
+    TDiagramBlock* a = AddBlock(0, 0);
+    AddBlock(300, 0);
+    diagram->PushUndoStack("start");
+    Select({a});
+    const QByteArray good = diagram->CopyText();
+    const QByteArray before = diagram->SaveToText();
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"syntax", "object atDiagram1: TatDiagram\n  object ___X: TDiagramBlock\n    Left = \nend\n", "line"},
+        {"unknown class", "object atDiagram1: TatDiagram\n  object ___X: TDiagramBlock\n  end\n  object ___Y: TNoSuchBlock\n  end\nend\n",
+         "Class TNoSuchBlock not found on line 4"},
+        // The second object fails after the first was read.
+        {"bad value", "object atDiagram1: TatDiagram\n  object ___A: TDiagramBlock\n  end\n  object ___B: TDiagramBlock\n    Left = 'x'\n  end\nend\n",
+         "on line 4"},
+        {"broken reference", "object atDiagram1: TatDiagram\n  object ___L: TDiagramSideLine\n    LinkPoints = <\n      item\n        Anchor = 12\n      end>\n  end\nend\n",
+         "on line 2"},
+    };
+    for (const Case& c : cases) {
+        modified = 0;
+        inserted = 0;
+        try {
+            diagram->PasteText(c.text);
+            ADD_FAILURE() << c.name << ": pasted";
+        } catch (const EDiagramError& e) {
+            EXPECT_TRUE(e.Message().contains(c.message)) << c.name << ": " << e.Message().toStdString();
+        }
+        EXPECT_EQ(diagram->SaveToText(), before) << c.name;
+        EXPECT_EQ(diagram->DControlCount(), 2) << c.name;
+        EXPECT_EQ(form->ComponentCount(), 3) << c.name;
+        EXPECT_EQ(modified, 0) << c.name;
+        EXPECT_EQ(inserted, 0) << c.name;
+        EXPECT_EQ(diagram->NextUndoAction(), "start") << c.name;
+        EXPECT_EQ(diagram->LoadDepth(), 0) << c.name;
+    }
+    // The good text still pastes afterwards.
+    diagram->PasteText(good);
+    EXPECT_EQ(diagram->DControlCount(), 3);
+}
+
+TEST_F(Clipboard, TextFromOtherProgramsIsNotPasted)
+{
+    AddBlock(0, 0);
+    QGuiApplication::clipboard()->setText("object X: TDiagramBlock\nend\n");
+    EXPECT_FALSE(TatDiagram::CanPaste());
+    diagram->PasteFromClipboard();
+    EXPECT_EQ(diagram->DControlCount(), 1);
+    // Our marker beside text that does not parse changes nothing either.
+    auto* data = new QMimeData;
+    data->setData("Quillmap Diagram", {});
+    data->setText("object ( nonsense");
+    QGuiApplication::clipboard()->setMimeData(data);
+    EXPECT_THROW(diagram->PasteFromClipboard(), EDiagramError);
+    EXPECT_EQ(diagram->DControlCount(), 1);
+}
+
+#ifdef QUILLMAP_CLIPBOARD_PEER
+// Two separate processes on one X server: the first copies and keeps
+// running, the second pastes and saves.
+TEST(ClipboardBetweenProcesses, AnotherProgramPastesWhatOneCopied)
+{
+    RegisterDiagramLibraries();
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    const QString xclip = QStandardPaths::findExecutable("xclip");
+    if (xvfb.isEmpty() || xclip.isEmpty())
+        GTEST_SKIP() << "Xvfb or xclip is not installed (scripts/install-deps.sh installs xvfb and xclip)";
+    QProcess server;
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+    if (!server.waitForStarted(5000) || !server.waitForReadyRead(10000))
+        GTEST_SKIP() << "Xvfb could not start: " << server.readAllStandardError().toStdString();
+    const QString display = ":" + QString::fromLatin1(server.readAllStandardOutput()).trimmed();
+    struct Stop {
+        QProcess& p;
+        ~Stop() { p.terminate(); p.waitForFinished(3000); }
+    } stopServer{server};
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    {
+        TComponent form;
+        form.SetName("Form1");
+        auto* d = new TatDiagram(&form);
+        d->SetName("atDiagram1");
+        auto block = [&](int left) {
+            auto* b = static_cast<TDiagramBlock*>(d->CreateDControl(TDiagramBlock::StaticClassInfo(), {}));
+            b->SetBounds(left, 0, 100, 50);
+            b->LinkPoints()->AddLinkPoint(100, 50, aoRight);
+            b->LinkPoints()->AddLinkPoint(0, 50, aoLeft);
+            b->SetDiagram(d);
+            return b;
+        };
+        TDiagramBlock* a = block(0);
+        TDiagramBlock* b = block(300);
+        auto* l = static_cast<TDiagramSideLine*>(d->CreateDControl(TDiagramSideLine::StaticClassInfo(), {}));
+        l->SetDiagram(d);
+        l->SourceLinkPoint()->AttachTo(a->LinkPoints()->Items(0));
+        l->TargetLinkPoint()->AttachTo(b->LinkPoints()->Items(1));
+        d->SaveToFile(dir.filePath("source.dgr"));
+    }
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    QProcess copier;
+    copier.setProcessEnvironment(env);
+    copier.start(QUILLMAP_CLIPBOARD_PEER, {"copy", dir.filePath("source.dgr")});
+    struct Kill {
+        QProcess& p;
+        ~Kill() { p.kill(); p.waitForFinished(3000); }
+    } stopCopier{copier};
+    ASSERT_TRUE(copier.waitForReadyRead(15000)) << copier.readAllStandardError().toStdString();
+    ASSERT_EQ(copier.readAllStandardOutput().trimmed(), "ready");
+
+    QProcess targets;
+    targets.setProcessEnvironment(env);
+    targets.start(xclip, {"-selection", "clipboard", "-o", "-t", "TARGETS"});
+    ASSERT_TRUE(targets.waitForFinished(10000));
+    const QByteArray listed = targets.readAllStandardOutput();
+    EXPECT_TRUE(listed.contains("Quillmap Diagram")) << listed.toStdString();
+    EXPECT_TRUE(listed.contains("UTF8_STRING") || listed.contains("text/plain")) << listed.toStdString();
+    QProcess text;
+    text.setProcessEnvironment(env);
+    text.start(xclip, {"-selection", "clipboard", "-o"});
+    ASSERT_TRUE(text.waitForFinished(10000));
+    EXPECT_TRUE(text.readAllStandardOutput().startsWith("object "));
+
+    QProcess paster;
+    paster.setProcessEnvironment(env);
+    paster.start(QUILLMAP_CLIPBOARD_PEER, {"paste", dir.filePath("pasted.dgr")});
+    ASSERT_TRUE(paster.waitForFinished(20000));
+    ASSERT_EQ(paster.exitCode(), 0) << paster.readAllStandardError().toStdString();
+
+    TComponent form;
+    form.SetName("Form1");
+    auto* d = new TatDiagram(&form);
+    d->LoadFromFile(dir.filePath("pasted.dgr"));
+    ASSERT_EQ(d->DControlCount(), 3);
+    auto* line = dynamic_cast<TDiagramSideLine*>(form.FindComponent("DiagramSideLine1"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(line->SourceLinkPoint()->AnchorLink(), nullptr);
+    EXPECT_EQ(line->SourceLinkPoint()->AnchorLink()->Owner()->Name(), "DiagramBlock1");
+    ASSERT_NE(line->TargetLinkPoint()->AnchorLink(), nullptr);
+    EXPECT_EQ(line->TargetLinkPoint()->AnchorLink()->Owner()->Name(), "DiagramBlock2");
+}
+#endif
+
+} // namespace
