@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the compiler, build tools, Qt 6 and the test libraries from Debian's
 # packages. Runs as root or through sudo; does nothing when all is present.
+# With --test it also installs what only the tests use: a real print spooler
+# (CUPS with the cups-pdf printer) and the PDF readers that check its output.
 set -euo pipefail
 packages=(
   g++ cmake ninja-build ccache
@@ -9,6 +11,9 @@ packages=(
   fonts-dejavu-core fonts-liberation
   clang libclang-rt-14-dev
 )
+if [ "${1:-}" = "--test" ]; then
+  packages+=(cups printer-driver-cups-pdf poppler-utils)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
