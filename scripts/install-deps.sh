@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(
   g++ cmake ninja-build ccache
-  qt6-base-dev qt6-svg-dev libgl-dev libemf2svg-dev
+  qt6-base-dev qt6-svg-dev libgl-dev libemf2svg-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
   clang libclang-rt-14-dev
