@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QShortcut>
 #include <QStatusBar>
 
@@ -17,6 +19,9 @@
 #include "diagram/DiagramControl.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
+#include "diagram/output/CurrentPrinter.h"
+#include "diagram/output/ExportExtent.h"
+#include "diagram/output/PageLines.h"
 #include "diagram/view/DiagramBackground.h"
 #include "diagram/view/DiagramRuler.h"
 #include "diagram/view/DiagramWindow.h"
@@ -128,6 +133,13 @@ void TForm1::BuildMenu()
     acSaveDiagram = file->addAction("&Save diagram...");
     acSaveDiagram->setShortcut(QKeySequence("Ctrl+S"));
     connect(acSaveDiagram, &QAction::triggered, this, [this] { acSaveDiagramExecute(); });
+    file->addSeparator();
+    acPrintDiagram = file->addAction("&Print...");
+    acPrintDiagram->setStatusTip("Print current diagram");
+    connect(acPrintDiagram, &QAction::triggered, this, [this] { acPrintDiagramExecute(); });
+    acPreviewDiagram = file->addAction("Print Pre&view...");
+    acPreviewDiagram->setStatusTip("Print preview of current diagram");
+    connect(acPreviewDiagram, &QAction::triggered, this, [this] { acPreviewDiagramExecute(); });
 
     QMenu* edit = menuBar()->addMenu("&Edit");
     QAction* undo = edit->addAction("Undo");
@@ -180,6 +192,16 @@ void TForm1::BuildMenu()
             }
         });
     });
+
+    edit->addSeparator();
+    connect(edit->addAction("Cop&y as image"), &QAction::triggered, this, [this] { Copyasimage1Click(); });
+
+    // Where printed pages begin and end, shown on screen.
+    QMenu* view = menuBar()->addMenu("&View");
+    QAction* pageLines = view->addAction("&Page lines");
+    pageLines->setCheckable(true);
+    connect(pageLines, &QAction::toggled, this, [this](bool on) { Run([this, on] { FDiagram->PageLines()->SetVisible(on); }); });
+    connect(view, &QMenu::aboutToShow, this, [this, pageLines] { pageLines->setChecked(FDiagram->PageLines()->Visible()); });
 
     // Every insertable object by category, so that shapes can be drawn with
     // the mouse or the keyboard alone; the block tool bars take over from it.
@@ -264,6 +286,32 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+void TForm1::acPrintDiagramExecute()
+{
+    // A missing printer is reported before any dialog opens.
+    Run([this] {
+        CurrentPrinterPage();
+        if (ChoosePrinter())
+            FDiagram->Print();
+    });
+}
+
+void TForm1::acPreviewDiagramExecute()
+{
+    Run([this] { FDiagram->ShowPreview(); });
+}
+
+void TForm1::Copyasimage1Click()
+{
+    Run([this] { FDiagram->CopyBitmapToClipboard(eeCanvas); });
+}
+
+bool TForm1::ChoosePrinter()
+{
+    QPrintDialog dialog(&CurrentPrinter(), this);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 bool TForm1::Run(const std::function<void()>& command)

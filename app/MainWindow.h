@@ -30,12 +30,18 @@ public:
     void acNewDiagramExecute();
     void acOpenDiagramExecute();
     void acSaveDiagramExecute();
+    // Printing, the print preview and a picture of the canvas on the clipboard.
+    void acPrintDiagramExecute();
+    void acPreviewDiagramExecute();
+    void Copyasimage1Click();
     // Opens a file without asking (the file named on the command line).
     bool OpenFile(const QString& fileName);
 
     QAction* acNewDiagram = nullptr;
     QAction* acOpenDiagram = nullptr;
     QAction* acSaveDiagram = nullptr;
+    QAction* acPrintDiagram = nullptr;
+    QAction* acPreviewDiagram = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -46,6 +52,8 @@ protected:
     virtual bool AskYesNo(const QString& question);
     virtual QString ChooseOpenFileName();
     virtual QString ChooseSaveFileName();
+    // The print dialog on the current printer; false when cancelled.
+    virtual bool ChoosePrinter();
     virtual void ShowError(const QString& message);
     bool Run(const std::function<void()>& command);
 

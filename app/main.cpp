@@ -1,11 +1,14 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/PictureExportCommand.h"
 #include "diagram/Registry.h"
 
 int main(int argc, char** argv)
 {
     // Checking and converting files needs no window and no display.
+    if (IsPictureExportRun(argc, argv))
+        return RunPictureExport(argc, argv);
     if (IsCommandLineRun(argc, argv))
         return RunCommandLine(argc, argv);
     RegisterDiagramLibraries();

@@ -34,6 +34,10 @@ class TMargins;
 class QIODevice;
 class TStreamSink;
 struct TStreamObject;
+class QImage;
+class QPicture;
+enum TExportExtent : int;
+struct TExportArea;
 
 enum TDiagramKeyAction { kaEscape, kaMove, kaPage, kaResize, kaSelect };
 using TDiagramKeyActions = TSet<TDiagramKeyAction>;
@@ -214,6 +218,21 @@ public:
     void SetExportColor(TColor value) { FExportColor = value; }
     // The printer page geometry: false when there is no printer. Printing fills this.
     bool PrinterPageGeometry(double& kx, double& ky, int& printableWidth, int& printableHeight) const;
+    // ---- output (diagram/output): printed pages, page pictures, bitmaps
+    // The page count and offsets, printing and page pictures fail when there is
+    // no printer or its page leaves nothing inside the margins.
+    int PageCount() const;
+    // The drawing offset in printer pixels that brings page N (from 1) to the page origin.
+    TPoint PageOffset(int page) const;
+    // Prints every page on the current printer (after the caller's print dialog).
+    void Print();
+    // Page N as it prints, recorded; the caller owns it.
+    std::unique_ptr<QPicture> PageMetafile(int page);
+    TExportArea GetExportExtent(TExportExtent kind) const;
+    void CopyToBitmap(QImage& bitmap, TExportExtent kind);
+    void CopyBitmapToClipboard(TExportExtent kind);
+    // Opens the print preview window over all pages, modally.
+    void ShowPreview();
 
     // Paints one frame in an output mode; mode 0 is restored afterwards, also on failure.
     void PaintDiagram(TCanvas* canvas, TOutputMode mode, TPoint offset);

@@ -2,6 +2,8 @@
 // person to look at.
 #include <gtest/gtest.h>
 
+#include <QPrinter>
+
 #include <QImage>
 #include <memory>
 
@@ -9,6 +11,7 @@
 #include "blocks/DiagramGradient.h"
 #include "diagram/Canvas.h"
 #include "diagram/Diagram.h"
+#include "diagram/output/CurrentPrinter.h"
 #include "diagram/Graphics.h"
 #include "diagram/Pictures.h"
 #include "diagram/view/DiagramBackground.h"
@@ -51,6 +54,10 @@ TEST_F(BackgroundFixture, NothingToDrawLeavesTheFrameColour)
 
 TEST_F(BackgroundFixture, GradientOnScreenAndExportButOnPaperOnlyWhenAsked)
 {
+    // Ratios and page clip as set here, whatever printer the machine has.
+    QPrinter noPrinter;
+    noPrinter.setOutputFormat(QPrinter::PdfFormat);
+    CurrentPrinterScope scope(&noPrinter);
     TDiagramGradient* g = diagram->Background()->Gradient();
     g->SetDirection(grLeftRight);
     g->SetStartColor(clWhite);

@@ -2,6 +2,8 @@
 // window that keeps the last frame for gesture previews.
 #include <gtest/gtest.h>
 
+#include <QPrinter>
+
 #include <QImage>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -11,6 +13,7 @@
 #include "blocks/DiagramBlock.h"
 #include "diagram/Canvas.h"
 #include "diagram/Diagram.h"
+#include "diagram/output/CurrentPrinter.h"
 #include "diagram/Graphics.h"
 #include "diagram/view/DiagramRuler.h"
 #include "diagram/view/DiagramScrollBar.h"
@@ -96,6 +99,10 @@ struct FrameFixture : ::testing::Test {
 
 TEST_F(FrameFixture, OutputModeConversions)
 {
+    // Ratios and page clip as set here, whatever printer the machine has.
+    QPrinter noPrinter;
+    noPrinter.setOutputFormat(QPrinter::PdfFormat);
+    CurrentPrinterScope scope(&noPrinter);
     TPoint printed, back, exported, exportedBack;
     diagram->SetPrinterRatios(6.25, 6.25);
     diagram->SetPrintZoomFactor(0.5);

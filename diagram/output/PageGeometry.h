@@ -1,0 +1,36 @@
+#pragma once
+// How the drawing falls on printer pages: the ratios between printer and
+// screen pixels, the printable part of a page inside the margins, and the
+// grid of pages the drawing needs.
+#include "diagram/Types.h"
+#include "diagram/output/CurrentPrinter.h"
+
+class TatDiagram;
+
+struct TPageGeometry {
+    TPrinterPage Page;
+    // Printer pixels per diagram unit.
+    double Kx = 0;
+    double Ky = 0;
+    TRect Margins;
+    int PrintableWidth = 0;
+    int PrintableHeight = 0;
+    // The printable part of the page, in printer pixels.
+    TRect PrintableRect() const
+    {
+        return Rect(Margins.Left, Margins.Top, Margins.Left + PrintableWidth, Margins.Top + PrintableHeight);
+    }
+};
+
+// Measures the current printer for the diagram. Fails when there is no
+// printer, and when the margins leave no printable width or height (which
+// would make every page division meaningless).
+TPageGeometry MeasurePages(const TatDiagram& diagram);
+
+// The largest right and bottom edges of the objects' surround rectangles;
+// (0, 0) without objects.
+TPoint DrawingFarCorner(const TatDiagram& diagram);
+
+// Columns and rows of pages: the tiling starts at the diagram origin and
+// always has a page for the far corner, even one that would be blank.
+TSize PageGrid(const TPageGeometry& geometry, TPoint farCorner);
