@@ -46,7 +46,7 @@ protected:
     virtual bool AskYesNo(const QString& question);
     virtual QString ChooseOpenFileName();
     virtual QString ChooseSaveFileName();
-    virtual void ShowError(const QString& message);
+    // Runs a command; a failure goes to the error sink and the answer is false.
     bool Run(const std::function<void()>& command);
 
 private:

@@ -11,6 +11,7 @@
 #include "blocks/DiagramBlock.h"
 #include "diagram/Canvas.h"
 #include "diagram/Diagram.h"
+#include "diagram/ErrorSink.h"
 #include "diagram/Graphics.h"
 #include "diagram/view/DiagramRuler.h"
 #include "diagram/view/DiagramScrollBar.h"
@@ -341,7 +342,7 @@ TEST_F(WindowFixture, PreviewsDrawOverTheKeptFrame)
 TEST_F(WindowFixture, ErrorsInsideEventsAreReportedNotThrown)
 {
     QString reported;
-    window->OnError = [&](const QString& message) { reported = message; };
+    ScopedErrorSink recorder([&](const QString& message) { reported = message; });
     diagram->OnBeforePaint = [](TObject*, TCanvas*) { throw std::runtime_error("cannot paint"); };
     diagram->Redraw();
     window->RenderFrame();
