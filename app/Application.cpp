@@ -1,52 +1,31 @@
 #include "app/Application.h"
 
 #include <QMessageBox>
-#include <exception>
+#include <QTimer>
 
-#include "diagram/Errors.h"
+#include "diagram/ErrorSink.h"
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     setApplicationName("Quillmap");
+    // Shown once the failed event is over: a modal box inside a key, mouse or
+    // paint event would run a nested event loop in the middle of it.
+    SetErrorSink([this](const QString& message) {
+        QTimer::singleShot(0, this, [message] {
+            QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), message);
+        });
+    });
 }
 
-namespace {
-QString MessageOf(const std::exception& e)
+TApplication::~TApplication()
 {
-    if (const auto* d = dynamic_cast<const EDiagramError*>(&e))
-        return d->Message();
-    return QString::fromLocal8Bit(e.what());
-}
-} // namespace
-
-void ShowErrorMessage(QWidget* parent, const QString& message)
-{
-    QMessageBox::critical(parent, QApplication::applicationName(), message);
-}
-
-bool RunCommand(QWidget* parent, const std::function<void()>& command,
-                const std::function<void(const QString&)>& showError)
-{
-    QString message;
-    try {
-        command();
-        return true;
-    } catch (const std::exception& e) {
-        message = MessageOf(e);
-    } catch (...) {
-        message = QObject::tr("Unexpected error");
-    }
-    if (showError)
-        showError(message);
-    else
-        ShowErrorMessage(parent, message);
-    return false;
+    SetErrorSink({});
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     bool result = false;
-    RunCommand(activeWindow(), [&] { result = QApplication::notify(receiver, event); });
+    RunReportingErrors([&] { result = QApplication::notify(receiver, event); });
     return result;
 }

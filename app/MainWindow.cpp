@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QKeySequence>
@@ -17,6 +18,7 @@
 #include "app/Help.h"
 #include "diagram/Diagram.h"
 #include "diagram/DiagramControl.h"
+#include "diagram/ErrorSink.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
 #include "diagram/output/CurrentPrinter.h"
@@ -50,8 +52,10 @@ TForm1::TForm1(QWidget* parent)
         TPoint centre = FDiagram->ClientToDiagram(Point(FDiagram->ClientWidth() / 2, FDiagram->ClientHeight() / 2));
         FDiagram->ZoomStep(in, Rect(centre.X, centre.Y, centre.X, centre.Y));
     };
-    connect(new QShortcut(QKeySequence::ZoomIn, this), &QShortcut::activated, this, [zoomStep] { zoomStep(true); });
-    connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, this, [zoomStep] { zoomStep(false); });
+    connect(new QShortcut(QKeySequence::ZoomIn, this), &QShortcut::activated, this,
+            [this, zoomStep] { Run([&] { zoomStep(true); }); });
+    connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, this,
+            [this, zoomStep] { Run([&] { zoomStep(false); }); });
 
     FStatusPanel = new QLabel(this);
     FStatusPanel->setMinimumWidth(50);
@@ -316,12 +320,7 @@ bool TForm1::ChoosePrinter()
 
 bool TForm1::Run(const std::function<void()>& command)
 {
-    return RunCommand(this, command, [this](const QString& message) { ShowError(message); });
-}
-
-void TForm1::ShowError(const QString& message)
-{
-    ShowErrorMessage(this, message);
+    return RunReportingErrors(command);
 }
 
 bool TForm1::AskOkCancel(const QString& question)

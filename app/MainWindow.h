@@ -54,7 +54,7 @@ protected:
     virtual QString ChooseSaveFileName();
     // The print dialog on the current printer; false when cancelled.
     virtual bool ChoosePrinter();
-    virtual void ShowError(const QString& message);
+    // Runs a command; a failure goes to the error sink and the answer is false.
     bool Run(const std::function<void()>& command);
 
 private:

@@ -28,6 +28,7 @@ class TCustomDiagramBlock : public TDiagramControl {
 public:
     explicit TCustomDiagramBlock(TComponent* owner = nullptr);
     ~TCustomDiagramBlock() override;
+    TCustomDiagramBlock* AsBlock() override { return this; }
 
     // ---- bounds
     int Left() const { return FLeft; }

@@ -1,7 +1,6 @@
 #include "blocks/DiagramMemo.h"
 
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <exception>
@@ -9,7 +8,7 @@
 #include "blocks/TextCell.h"
 #include "diagram/Canvas.h"
 #include "diagram/Diagram.h"
-#include "diagram/Errors.h"
+#include "diagram/ErrorSink.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
 
@@ -17,20 +16,6 @@ namespace {
 
 // Pixels between the editor's edge and its text.
 constexpr int TextMargin = 2;
-
-// Qt must not see an exception from an event handler: show it where the
-// key was pressed and carry on.
-template <class F>
-void Guarded(QWidget* widget, F&& action)
-{
-    try {
-        action();
-    } catch (const EDiagramError& e) {
-        QMessageBox::critical(widget->window(), QStringLiteral("Quillmap"), e.Message());
-    } catch (const std::exception& e) {
-        QMessageBox::critical(widget->window(), QStringLiteral("Quillmap"), QString::fromLocal8Bit(e.what()));
-    }
-}
 
 QFont EditorFont(const TFont& font, double scale)
 {
@@ -78,7 +63,8 @@ TDiagramMemo::TDiagramMemo(TatDiagram* diagram, QWidget* parent)
 {
     hide();
     connect(this, &QTextEdit::textChanged, this, [this] { TextChanged(); });
-    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { UpdateEditorBounds(); });
+    connect(this, &QTextEdit::cursorPositionChanged, this,
+            [this] { RunReportingErrors([&] { UpdateEditorBounds(); }); });
 }
 
 void TDiagramMemo::Open(TTextCell* cell)
@@ -167,7 +153,7 @@ void TDiagramMemo::UpdateEditorBounds()
 
 void TDiagramMemo::TextChanged()
 {
-    UpdateEditorBounds();
+    RunReportingErrors([&] { UpdateEditorBounds(); });
     // The diagram under the old text shows again.
     if (QWidget* owner = parentWidget())
         owner->update(geometry());
@@ -178,7 +164,7 @@ void TDiagramMemo::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         event->accept();
-        Guarded(this, [&] {
+        RunReportingErrors([&] {
             const bool forward = key == Qt::Key_Tab && !event->modifiers().testFlag(Qt::ShiftModifier);
             TTextCell* next = EditingControl ? EditingControl->NextTextCell(EditingCell, forward) : nullptr;
             if (next && next != EditingCell) {
@@ -190,19 +176,19 @@ void TDiagramMemo::keyPressEvent(QKeyEvent* event)
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && event->modifiers().testFlag(Qt::ControlModifier)) {
         event->accept();
-        Guarded(this, [&] { Diagram->CloseEditor(true); });
+        RunReportingErrors([&] { Diagram->CloseEditor(true); });
         return;
     }
     if (key == Qt::Key_Escape) {
         event->accept();
-        Guarded(this, [&] { Diagram->CloseEditor(false); });
+        RunReportingErrors([&] { Diagram->CloseEditor(false); });
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         // A plain line break, never a soft one.
         event->accept();
-        textCursor().insertText(QStringLiteral("\n"));
+        RunReportingErrors([&] { textCursor().insertText(QStringLiteral("\n")); });
         return;
     }
-    TTransMemo::keyPressEvent(event);
+    RunReportingErrors([&] { TTransMemo::keyPressEvent(event); });
 }

@@ -9,6 +9,7 @@
 
 #include "blocks/DiagramGradient.h"
 #include "diagram/Canvas.h"
+#include "diagram/ErrorSink.h"
 
 namespace {
 
@@ -20,13 +21,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        try {
+        // A preview that fails to paint stays blank and says why; the dialog goes on.
+        RunReportingErrors([&] {
             QPainter painter(this);
             TCanvas canvas(&painter);
             FGradient->Paint(&canvas, {0, 0, width(), height()}, 0);
-        } catch (...) {
-            // A preview that fails to paint stays blank; the dialog goes on.
-        }
+        });
     }
 
 private:

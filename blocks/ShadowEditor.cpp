@@ -10,6 +10,7 @@
 
 #include "blocks/BlockShadow.h"
 #include "diagram/Canvas.h"
+#include "diagram/ErrorSink.h"
 #include "diagram/Graphics.h"
 
 void PaintShadowPreview(TCanvas* canvas, const TRect& area, const TBlockShadow& shadow)
@@ -41,14 +42,13 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        try {
+        // A preview that fails to paint stays blank and says why; the dialog goes on.
+        RunReportingErrors([&] {
             QPainter painter(this);
             painter.fillRect(rect(), palette().window());
             TCanvas canvas(&painter);
             PaintShadowPreview(&canvas, {0, 0, width(), height()}, *FShadow);
-        } catch (...) {
-            // A preview that fails to paint stays blank; the dialog goes on.
-        }
+        });
     }
 
 private:

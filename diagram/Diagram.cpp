@@ -3,6 +3,7 @@
 #include <QPolygon>
 #include <QRegion>
 #include <algorithm>
+#include <utility>
 
 #include "blocks/CustomDiagramBlock.h"
 #include "blocks/DiagramBlock.h"
@@ -10,7 +11,8 @@
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
 #include "diagram/UndoStack.h"
-#include "diagram/input/InputState.h"
+#include "diagram/EditStep.h"
+#include "diagram/input/DiagramInput.h"
 #include "lines/CustomDiagramLine.h"
 #include "lines/LinkPoint.h"
 #include "diagram/output/PageLines.h"
@@ -130,7 +132,7 @@ const TClassInfo& TatDiagram::StaticClassInfo()
 
 TatDiagram::TatDiagram(TComponent* owner)
     : TComponent(owner)
-    , FInput(std::make_unique<TDiagramInputState>())
+    , FInput(std::make_unique<TDiagramInput>(*this))
     , FFont(std::make_unique<TFont>())
     , FLeftRuler(std::make_unique<TDiagramRuler>(this, rpLeft))
     , FTopRuler(std::make_unique<TDiagramRuler>(this, rpTop))
@@ -216,7 +218,7 @@ void TatDiagram::RemoveDControl(TDiagramControl* control)
 {
     if (FHovered == control)
         FHovered = nullptr;
-    InputControlRemoved(control);
+    FInput->ControlRemoved(control);
     RemoveFrom(FDControls, control);
     RemoveFrom(FSelecteds, control);
     if (!IsDestroying() && OnRemoveDControl)
@@ -337,6 +339,7 @@ void TatDiagram::SelectInRect(const TRect& rect)
 
 void TatDiagram::DeleteSelection(TControlRestrictions mask)
 {
+    EditStep step(*this, "delete");
     std::size_t i = 0;
     while (i < FSelecteds.size()) {
         TDiagramControl* c = FSelecteds[i];
@@ -345,7 +348,6 @@ void TatDiagram::DeleteSelection(TControlRestrictions mask)
         else
             delete c;
     }
-    PushUndoStack("delete");
 }
 
 void TatDiagram::BringToFront(TDiagramControl* control)
@@ -448,8 +450,13 @@ TDiagramMouseState TatDiagram::StartInsert(const QString& identifier, bool keepI
     }
     FInsertingControl = CreateDControl(*cls, identifier);
     UnselectAll();
-    FMouseState = FInsertingControl->InsertsPointByPoint() ? msPointWait : msInsertWait;
-    return FMouseState;
+    SetMouseState(FInsertingControl->InsertsPointByPoint() ? msPointWait : msInsertWait);
+    return MouseState();
+}
+
+TDiagramControl* TatDiagram::TakeInsertingControl()
+{
+    return std::exchange(FInsertingControl, nullptr);
 }
 
 void TatDiagram::CancelInsert()
@@ -457,7 +464,7 @@ void TatDiagram::CancelInsert()
     TDiagramControl* pending = FInsertingControl;
     FInsertingControl = nullptr;
     delete pending;
-    FMouseState = msIdle;
+    SetMouseState(msIdle);
 }
 
 void TatDiagram::Clear()
@@ -475,7 +482,7 @@ void TatDiagram::Clear()
 void TatDiagram::ResetSettings()
 {
     UpdateGuard update(*this);
-    FMouseState = msIdle;
+    SetMouseState(msIdle);
     SetShowLinkPoints(true);
     SetPrintZoomFactor(1.0);
     SetZoomFactor(1.0);
@@ -513,7 +520,7 @@ void TatDiagram::EndLoading()
 void TatDiagram::Redraw()
 {
     // Something changed: where objects are may have changed too.
-    FInput->Hits.Invalidate();
+    FInput->InvalidateHits();
     // Whatever asks for a repaint may have moved objects: the next frame
     // measures them again.
     FCullValid = false;
@@ -528,9 +535,22 @@ void TatDiagram::NotifyModified()
 {
     FCullValid = false;
     ++FChangeStamp;
+    if (FEditDepth > 0) {
+        FEditModified = true;
+        return;
+    }
     if (FLoadDepth > 0 || IsLoading() || IsDestroying() || !OnModified)
         return;
     OnModified(this);
+}
+
+bool TatDiagram::EndEditStep()
+{
+    if (FEditDepth == 0 || --FEditDepth > 0)
+        return false;
+    const bool changed = FEditModified;
+    FEditModified = false;
+    return changed;
 }
 
 bool TatDiagram::IsLayerActive(int layer) const

@@ -19,7 +19,7 @@ class TDiagramUndoStack;
 class TCanvas;
 class TStretchHandle;
 class TGestureOverlay;
-struct TDiagramInputState;
+class TDiagramInput;
 enum TDragMode : int;
 class TTextCell;
 class TDiagramMemo;
@@ -120,8 +120,14 @@ public:
     void CancelInsert();
     TDiagramControl* InsertingControl() const { return FInsertingControl; }
     bool KeepInserting() const { return FKeepInserting; }
-    TDiagramMouseState MouseState() const { return FMouseState; }
-    void SetMouseState(TDiagramMouseState state) { FMouseState = state; }
+    // The interaction state, as the gesture under way or the armed mode sees it.
+    TDiagramMouseState MouseState() const;
+    // Enters a waiting mode (msIdle, msInsertWait, msPointWait, msPanWait,
+    // msZoomWait), dropping any gesture under way; the other states are
+    // entered by gestures only and count as msIdle here.
+    void SetMouseState(TDiagramMouseState state);
+    // Hands the insertion template over to the diagram as the insertion completes.
+    TDiagramControl* TakeInsertingControl();
     TDiagramControl* HoveredControl() const { return FHovered; }
     void SetHoveredControl(TDiagramControl* control) { FHovered = control; }
 
@@ -154,6 +160,10 @@ public:
     // Where the line family keeps its crossing index for this diagram.
     std::shared_ptr<void>& LineCrossingCache() { return FLineCrossingCache; }
     virtual void NotifyModified();
+    // The bracket of an editing step (diagram/EditStep.h): OnModified waits
+    // for its end; EndEditStep is true when the outermost step saw a change.
+    void BeginEditStep() { ++FEditDepth; }
+    bool EndEditStep();
     bool IsLayerActive(int layer) const;
 
     // ---- document settings
@@ -486,37 +496,7 @@ public:
 private:
     void DiagramFontChanged();
 
-    // ---- the gesture state machine (diagram/input)
-    void PressIdle(TMouseButton button, TShiftState shift, TPoint client, TPoint p);
-    void StartHandleDrag(TStretchHandle* handle);
-    void StartMoving(TPoint client);
-    void StartInserting(TPoint clientStart, TLinkPoint* sourceAnchor);
-    void MoveStep(TPoint client);
-    void FillMoveInfos(TPoint client, TDragMode mode);
-    void EndMove(TPoint client, bool cancelled);
-    void HandleStep(TPoint client);
-    void EndHandleDrag(bool cancelled);
-    // Back to idle after a move or a handle drag; one that changed something
-    // raises `after`, marks the document modified and is one undo step.
-    void FinishGesture(bool applied, const TNotifyEvent& after, const QString& step);
-    void InsertStep(TPoint client);
-    void FillInsertInfo(TPoint client, TDragMode mode);
-    void EndInsert(TPoint client, bool cancelled);
-    void PointStep(TPoint client);
-    // False when the point is too close to the last one to be added.
-    bool AddInsertPoint(TPoint client);
-    void FinishPointInsert(bool cancelled);
-    // Ends an insertion: the template is applied (apply) and joins the
-    // diagram as one undo step, or is dropped; true when it joined.
-    bool CompleteInsertion(bool cancelled, const std::function<void(TDiagramControl*)>& apply);
-    void RubberStep(TPoint client);
-    void EraseGesturePreview();
-    void RaiseClickAndUp(TDiagramControl* control, TMouseButton button, TShiftState shift, int x, int y);
-    void InputControlRemoved(TDiagramControl* control);
-    bool AcceptsAsSource(TLinkPoint* candidate, TDiagramControl* lineTemplate);
-    bool DefaultLineAccepts(TLinkPoint* candidate);
-
-    std::unique_ptr<TDiagramInputState> FInput;
+    std::unique_ptr<TDiagramInput> FInput;
     TGestureOverlay* FOverlay = nullptr;
     QString FDefaultLineClass;
     void DestroyEditor();
@@ -537,13 +517,14 @@ private:
     int FUpdateDepth = 0;
     int FMoveDepth = 0;
     int FLoadDepth = 0;
+    int FEditDepth = 0;
+    bool FEditModified = false;
     bool FPainting = false;
     int FRedrawRequests = 0;
     unsigned FChangeStamp = 0;
     std::shared_ptr<void> FLineCrossingCache;
     TDiagramControl* FInsertingControl = nullptr;
     bool FKeepInserting = false;
-    TDiagramMouseState FMouseState = msIdle;
     TDiagramControl* FHovered = nullptr;
     int FActiveLayers = 0;
     bool FAutomaticNodes = false;

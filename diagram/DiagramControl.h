@@ -22,6 +22,7 @@ class TLinkPoint;
 class TLinkPoints;
 class TStretchHandle;
 class TStretchHandles;
+class TCustomDiagramBlock;
 class TCustomDiagramLine;
 struct TCellTextInfo;
 struct TControlMoveInfo;
@@ -88,6 +89,10 @@ public:
 
     // Drawn point by point (poly lines, polygon blocks) rather than by dragging a rectangle.
     virtual bool InsertsPointByPoint() const { return false; }
+    // The object as a block or as a line, none for other kinds: how the
+    // gestures tell the families apart without knowing their classes.
+    virtual TCustomDiagramBlock* AsBlock() { return nullptr; }
+    virtual TCustomDiagramLine* AsLine() { return nullptr; }
 
     // ---- fields
     TatDiagram* Diagram() const { return FDiagram; }

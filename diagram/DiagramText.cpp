@@ -1,4 +1,5 @@
 #include "diagram/Diagram.h"
+#include "diagram/EditStep.h"
 
 #include "blocks/DiagramMemo.h"
 #include "blocks/TextCell.h"
@@ -73,9 +74,11 @@ void TatDiagram::CloseEditor(bool update)
         return;
     TTextCell* cell = FEditor->EditingCell;
     if (cell && update) {
+        EditStep step(*this, "text edit");
+        const QString before = cell->Text();
         cell->SetText(JoinTextLines(FEditor->Lines()));
-        NotifyModified();
-        PushUndoStack("text edit");
+        if (cell->Text() != before)
+            step.MarkChanged();
     }
     if (!IsDestroying()) {
         FEditor->hide();

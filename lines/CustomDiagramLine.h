@@ -37,6 +37,7 @@ class TCustomDiagramLine : public TDiagramControl {
 public:
     explicit TCustomDiagramLine(TComponent* owner = nullptr);
     ~TCustomDiagramLine() override;
+    TCustomDiagramLine* AsLine() override { return this; }
 
     TPen* Pen() const { return FPen.get(); }
     // The pen while the line is selected.

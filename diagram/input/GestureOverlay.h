@@ -14,3 +14,25 @@ public:
     // Ends the drawing begun by BeginOverlay and shows the changed frame.
     virtual void EndOverlay() = 0;
 };
+
+// A canvas over the frame on the screen for the time of one gesture step;
+// none without an overlay.
+class TOverlayScope {
+public:
+    explicit TOverlayScope(TGestureOverlay* overlay)
+        : FOverlay(overlay), FCanvas(overlay ? overlay->BeginOverlay() : nullptr)
+    {
+    }
+    ~TOverlayScope()
+    {
+        if (FCanvas)
+            FOverlay->EndOverlay();
+    }
+    TOverlayScope(const TOverlayScope&) = delete;
+    TOverlayScope& operator=(const TOverlayScope&) = delete;
+    TCanvas* Canvas() const { return FCanvas; }
+
+private:
+    TGestureOverlay* FOverlay;
+    TCanvas* FCanvas;
+};

@@ -1,19 +1,16 @@
 #include "diagram/view/DiagramWindow.h"
 
 #include <QHelpEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include "diagram/Canvas.h"
 #include "diagram/Diagram.h"
-#include "diagram/Errors.h"
+#include "diagram/ErrorSink.h"
 #include "diagram/Graphics.h"
 #include "diagram/view/DiagramScrollBar.h"
 
@@ -85,8 +82,8 @@ TDiagramWindow::TDiagramWindow(TatDiagram* diagram, QWidget* parent)
     viewport()->setMouseTracking(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int a) { BarAction(sbHorizontal, a); });
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int a) { BarAction(sbVertical, a); });
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int a) { RunReportingErrors([&] { BarAction(sbHorizontal, a); }); });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int a) { RunReportingErrors([&] { BarAction(sbVertical, a); }); });
     resize(200, 200);
     BorderChanged();
     FDiagram->SetHost(this);
@@ -100,36 +97,6 @@ TDiagramWindow::~TDiagramWindow()
         FDiagram->SetHost(nullptr);
     if (FDiagram->GestureOverlay() == this)
         FDiagram->SetGestureOverlay(nullptr);
-}
-
-// ---- errors
-
-void TDiagramWindow::Guarded(const std::function<void()>& work)
-{
-    try {
-        work();
-    } catch (const EDiagramError& e) {
-        ReportError(e.Message());
-    } catch (const std::exception& e) {
-        ReportError(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        ReportError(QStringLiteral("Unknown error"));
-    }
-}
-
-void TDiagramWindow::ReportError(const QString& message)
-{
-    if (OnError) {
-        OnError(message);
-        return;
-    }
-    // Shown after the event that failed: a modal box inside a paint or a
-    // mouse event would run a nested event loop there.
-    QPointer<TDiagramWindow> self(this);
-    QTimer::singleShot(0, this, [self, message] {
-        if (self)
-            QMessageBox::critical(self, QStringLiteral("Quillmap"), message);
-    });
 }
 
 // ---- the host side
@@ -207,7 +174,7 @@ void TDiagramWindow::UpdateClientArea()
     // The area inside the border, scroll bars included: the diagram decides
     // which bars show and what room they leave.
     QRect area = contentsRect();
-    Guarded([&] { FDiagram->SetClientArea(area.width(), area.height(), ScrollBarExtent()); });
+    RunReportingErrors([&] { FDiagram->SetClientArea(area.width(), area.height(), ScrollBarExtent()); });
 }
 
 // ---- painting
@@ -221,7 +188,7 @@ void TDiagramWindow::RenderFrame()
         FFrame = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     FFrameDirty = false;
     ++FFrameSerial;
-    Guarded([&] {
+    RunReportingErrors([&] {
         TCanvas canvas(&FFrame);
         FDiagram->PaintDiagram(&canvas, omScreen, TPoint{});
         // A gesture under way keeps its preview on the new frame, so the
@@ -229,7 +196,7 @@ void TDiagramWindow::RenderFrame()
         FDiagram->DrawGesturePreview(&canvas);
     });
     // An open text editor follows the fresh frame (scrolled or zoomed).
-    Guarded([&] { FDiagram->UpdateEditor(); });
+    RunReportingErrors([&] { FDiagram->UpdateEditor(); });
 }
 
 TCanvas* TDiagramWindow::BeginOverlay()
@@ -248,7 +215,7 @@ void TDiagramWindow::EndOverlay()
 void TDiagramWindow::DrawOverFrame(const std::function<void(TCanvas*)>& draw)
 {
     RenderFrame();
-    Guarded([&] {
+    RunReportingErrors([&] {
         TCanvas canvas(&FFrame);
         draw(&canvas);
     });
@@ -270,7 +237,7 @@ bool TDiagramWindow::viewportEvent(QEvent* event)
         QString hint;
         TRect valid;
         bool shown = false;
-        Guarded([&] { shown = FDiagram->HintAt(TPoint{help->pos().x(), help->pos().y()}, hint, valid); });
+        RunReportingErrors([&] { shown = FDiagram->HintAt(TPoint{help->pos().x(), help->pos().y()}, hint, valid); });
         if (shown && !hint.isEmpty())
             QToolTip::showText(help->globalPos(), hint, viewport(),
                                QRect(valid.Left, valid.Top, valid.Width(), valid.Height()));
@@ -279,7 +246,7 @@ bool TDiagramWindow::viewportEvent(QEvent* event)
         return true;
     }
     case QEvent::Leave:
-        Guarded([&] { FDiagram->MouseLeave(); });
+        RunReportingErrors([&] { FDiagram->MouseLeave(); });
         ApplyCursor();
         break;
     default:
@@ -317,7 +284,7 @@ void TDiagramWindow::BarAction(TScrollBarKind kind, int action)
     default: return;
     }
     qbar->setSliderPosition(bar->Position());
-    Guarded([&] {
+    RunReportingErrors([&] {
         if (page)
             bar->PageBy(direction);
         else
@@ -330,7 +297,7 @@ void TDiagramWindow::scrollContentsBy(int, int)
 {
     if (FSyncingBars)
         return;
-    Guarded([&] {
+    RunReportingErrors([&] {
         if (FDiagram->HorzScrollBar()->Position() != horizontalScrollBar()->value())
             FDiagram->HorzScrollBar()->ScrollTo(horizontalScrollBar()->value());
         if (FDiagram->VertScrollBar()->Position() != verticalScrollBar()->value())
@@ -346,7 +313,7 @@ void TDiagramWindow::wheelEvent(QWheelEvent* event)
     int delta = event->angleDelta().y();
     if (delta == 0)
         delta = event->angleDelta().x();
-    Guarded([&] { FDiagram->MouseWheel(delta); });
+    RunReportingErrors([&] { FDiagram->MouseWheel(delta); });
     event->accept();
 }
 
@@ -360,11 +327,11 @@ void TDiagramWindow::mousePressEvent(QMouseEvent* event)
         return;
     QPoint p = event->position().toPoint();
     // A press on the diagram applies an open text edit first.
-    Guarded([&] {
+    RunReportingErrors([&] {
         if (FDiagram->IsEditingText())
             FDiagram->CloseEditor(true);
     });
-    Guarded([&] { FDiagram->MouseDown(button, ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y()); });
+    RunReportingErrors([&] { FDiagram->MouseDown(button, ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y()); });
     ApplyCursor();
 }
 
@@ -378,7 +345,7 @@ void TDiagramWindow::ApplyCursor()
 void TDiagramWindow::mouseMoveEvent(QMouseEvent* event)
 {
     QPoint p = event->position().toPoint();
-    Guarded([&] { FDiagram->MouseMove(ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y()); });
+    RunReportingErrors([&] { FDiagram->MouseMove(ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y()); });
     ApplyCursor();
 }
 
@@ -388,7 +355,7 @@ void TDiagramWindow::mouseReleaseEvent(QMouseEvent* event)
     if (!ButtonOf(event->button(), button))
         return;
     QPoint p = event->position().toPoint();
-    Guarded([&] { FDiagram->MouseUp(button, ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y()); });
+    RunReportingErrors([&] { FDiagram->MouseUp(button, ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y()); });
     ApplyCursor();
 }
 
@@ -398,7 +365,7 @@ void TDiagramWindow::mouseDoubleClickEvent(QMouseEvent* event)
     shift.Include(ssDouble);
     TMouseButton button;
     QPoint p = event->position().toPoint();
-    Guarded([&] {
+    RunReportingErrors([&] {
         if (ButtonOf(event->button(), button))
             FDiagram->MouseDown(button, shift, p.x(), p.y());
         FDiagram->DblClick();
@@ -408,7 +375,7 @@ void TDiagramWindow::mouseDoubleClickEvent(QMouseEvent* event)
 void TDiagramWindow::keyPressEvent(QKeyEvent* event)
 {
     int key = event->key();
-    Guarded([&] { FDiagram->KeyDown(key, ShiftOf(event->modifiers(), Qt::NoButton)); });
+    RunReportingErrors([&] { FDiagram->KeyDown(key, ShiftOf(event->modifiers(), Qt::NoButton)); });
     // Keys the diagram did not take go to the window around it (shortcuts);
     // the scroll area's own arrow-key scrolling is not wanted.
     if (key == 0)
@@ -420,7 +387,7 @@ void TDiagramWindow::keyPressEvent(QKeyEvent* event)
 void TDiagramWindow::keyReleaseEvent(QKeyEvent* event)
 {
     int key = event->key();
-    Guarded([&] { FDiagram->KeyUp(key, ShiftOf(event->modifiers(), Qt::NoButton)); });
+    RunReportingErrors([&] { FDiagram->KeyUp(key, ShiftOf(event->modifiers(), Qt::NoButton)); });
     // Keys the diagram did not take go to the window around it (shortcuts);
     // the scroll area's own arrow-key scrolling is not wanted.
     if (key == 0)

@@ -32,10 +32,6 @@ public:
     // Paints a frame now if one is due (tests and previews).
     void RenderFrame();
 
-    // Where errors from the diagram's work inside Qt's event handlers go; by
-    // default a message box shown once the event is over.
-    std::function<void(const QString& message)> OnError;
-
     // ---- TDiagramViewHost
     void InvalidateView() override;
     void RepaintView() override;
@@ -65,9 +61,6 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
-    // Runs work of the diagram; a failure is reported, never passed to Qt.
-    void Guarded(const std::function<void()>& work);
-    void ReportError(const QString& message);
     void BarAction(TScrollBarKind kind, int action);
     void UpdateClientArea();
     // Shows the cursor the diagram chose for the last mouse event.

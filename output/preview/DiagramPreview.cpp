@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPicture>
@@ -18,6 +17,7 @@
 #include <exception>
 
 #include "diagram/Diagram.h"
+#include "diagram/ErrorSink.h"
 #include "diagram/Errors.h"
 #include "diagram/Rounding.h"
 #include "diagram/output/CurrentPrinter.h"
@@ -289,20 +289,9 @@ bool TfmDiagramPreview::ExecPrintDialog()
     return dialog.exec() == QDialog::Accepted;
 }
 
-void TfmDiagramPreview::ShowError(const QString& message)
-{
-    QMessageBox::critical(this, windowTitle(), message);
-}
-
 void TfmDiagramPreview::Guarded(void (TfmDiagramPreview::*action)())
 {
-    try {
-        (this->*action)();
-    } catch (const EDiagramError& e) {
-        ShowError(e.Message());
-    } catch (const std::exception& e) {
-        ShowError(QString::fromLocal8Bit(e.what()));
-    }
+    RunReportingErrors([this, action] { (this->*action)(); });
 }
 
 // The preview is modal: the diagram cannot change while its pages show.

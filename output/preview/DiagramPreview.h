@@ -54,7 +54,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The print dialog on the current printer; tests answer it.
     virtual bool ExecPrintDialog();
-    virtual void ShowError(const QString& message);
 
 private:
     void FormCreate();

@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "blocks/DiagramBlock.h"
 #include "diagram/Diagram.h"
+#include "diagram/ErrorSink.h"
 #include "diagram/Registry.h"
 
 namespace {
@@ -17,6 +18,7 @@ class ScriptedForm : public TForm1 {
 public:
     QStringList asked;
     QStringList errors;
+    ScopedErrorSink recorder{[this](const QString& message) { errors << message; }};
     bool answer = true;
     QString openName;
     QString saveName;
@@ -28,7 +30,6 @@ protected:
     bool AskYesNo(const QString& q) override { asked << q; return answer; }
     QString ChooseOpenFileName() override { return openName; }
     QString ChooseSaveFileName() override { return saveName; }
-    void ShowError(const QString& message) override { errors << message; }
 };
 
 class MainWindow : public ::testing::Test {

@@ -9,6 +9,7 @@
 
 #include "app/MainWindow.h"
 #include "diagram/Diagram.h"
+#include "diagram/ErrorSink.h"
 #include "diagram/Registry.h"
 #include "diagram/output/CurrentPrinter.h"
 
@@ -17,6 +18,7 @@ namespace {
 class PrintingForm : public TForm1 {
 public:
     QStringList errors;
+    ScopedErrorSink recorder{[this](const QString& message) { errors << message; }};
     int dialogs = 0;
     bool answer = true;
 
@@ -26,7 +28,6 @@ protected:
         ++dialogs;
         return answer;
     }
-    void ShowError(const QString& message) override { errors << message; }
 };
 
 struct PrintCommands : ::testing::Test {

@@ -148,4 +148,16 @@ TEST_F(Undo, UnchangedObjectsShareTheirStoredForm)
     EXPECT_LT(diagram->UndoStack()->MemoryUsed(), one + one / 10);
 }
 
+TEST_F(Undo, AfterZoomingRestoresThePreviousZoom)
+{
+    ASSERT_EQ(diagram->Zoom(), 100);
+    diagram->SetZoom(50);
+    diagram->PushUndoStack("zoom");
+    diagram->Undo();
+    EXPECT_EQ(diagram->Zoom(), 100);
+    diagram->Redo();
+    EXPECT_EQ(diagram->Zoom(), 50);
+}
+
+
 } // namespace

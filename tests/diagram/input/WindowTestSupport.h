@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "InputTestSupport.h"
+#include "diagram/ErrorSink.h"
 #include "diagram/view/DiagramWindow.h"
 #include "diagram/view/SnapGrid.h"
 #include "lines/LinkPoint.h"
@@ -17,12 +18,14 @@ namespace inputtest {
 
 class WindowFixture : public DiagramFixture {
 public:
+    // An error inside the window's events fails the test unless the test
+    // installs a sink of its own.
+    ScopedErrorSink unexpectedErrors{[](const QString& message) { ADD_FAILURE() << message.toStdString(); }};
     std::unique_ptr<TDiagramWindow> window;
 
     WindowFixture()
     {
         window = std::make_unique<TDiagramWindow>(diagram);
-        window->OnError = [](const QString& message) { ADD_FAILURE() << message.toStdString(); };
         window->resize(500, 400);
         window->show();
         QApplication::processEvents();

@@ -14,6 +14,7 @@
 #include "diagram/Canvas.h"
 #include "diagram/Diagram.h"
 #include "diagram/output/CurrentPrinter.h"
+#include "diagram/ErrorSink.h"
 #include "diagram/Graphics.h"
 #include "diagram/view/DiagramRuler.h"
 #include "diagram/view/DiagramScrollBar.h"
@@ -348,7 +349,7 @@ TEST_F(WindowFixture, PreviewsDrawOverTheKeptFrame)
 TEST_F(WindowFixture, ErrorsInsideEventsAreReportedNotThrown)
 {
     QString reported;
-    window->OnError = [&](const QString& message) { reported = message; };
+    ScopedErrorSink recorder([&](const QString& message) { reported = message; });
     diagram->OnBeforePaint = [](TObject*, TCanvas*) { throw std::runtime_error("cannot paint"); };
     diagram->Redraw();
     window->RenderFrame();

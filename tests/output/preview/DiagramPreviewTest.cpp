@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "diagram/ErrorSink.h"
 #include "diagram/Errors.h"
 #include "output/preview/DiagramPreview.h"
 #include "output/preview/PagePreview.h"
@@ -28,10 +29,10 @@ public:
         ++printDialogs;
         return answer;
     }
-    void ShowError(const QString& message) override { errors << message; }
     int printDialogs = 0;
     bool answer = true;
     QStringList errors;
+    ScopedErrorSink recorder{[this](const QString& message) { errors << message; }};
 };
 
 struct Preview : OutputFixture {
