@@ -11,7 +11,7 @@
 #include <QStatusBar>
 
 #include "app/Application.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/DiagramControl.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"

@@ -1,12 +1,12 @@
 // Painting of lines, their arrowheads and the dotted previews of gestures.
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
 #include "lines/CustomDiagramLine.h"
 #include "lines/HelperLine.h"
 #include "lines/LineArrow.h"
-#include "lines/StretchHandle.h"
+#include "diagram/StretchHandle.h"
 
 TPointArray TCustomDiagramLine::ClientPoints(const TStretchHandles* handles) const
 {
@@ -14,8 +14,14 @@ TPointArray TCustomDiagramLine::ClientPoints(const TStretchHandles* handles) con
     TPointXArray points = PointsOf(handles);
     TPointArray result;
     result.reserve(points.size());
+    if (!Diagram()) {
+        for (const TPointX& p : points)
+            result.push_back(TPoint{qm::Round(p.X), qm::Round(p.Y)});
+        return result;
+    }
+    const TViewTransform view = Diagram()->DrawContext().Transform;
     for (const TPointX& p : points)
-        result.push_back(Diagram() ? Diagram()->DiagramToClient(p) : TPoint{qm::Round(p.X), qm::Round(p.Y)});
+        result.push_back(view.ToDevice(p));
     return result;
 }
 
@@ -36,7 +42,7 @@ void TCustomDiagramLine::DrawPolyline(TCanvas* canvas, const TPointArray& points
         return;
     // Hops over the lines of the same kind that lie below this one.
     std::vector<TPointArray> below;
-    const bool hops = DrawsCrossIndicators() && Diagram() && Diagram()->ShowCrossIndicators();
+    const bool hops = DrawsCrossIndicators() && Diagram() && Diagram()->DrawContext().ShowHops;
     if (hops) {
         for (int i = 0; i < Diagram()->DControlCount(); ++i) {
             auto* other = dynamic_cast<TCustomDiagramLine*>(Diagram()->DControls(i));
@@ -81,9 +87,10 @@ void TLineArrow::Draw(TCanvas* canvas, TPoint from, TPoint tip) const
     if (!canvas || !FLine || !FLine->Diagram() || FShape == asNone)
         return;
     // The head's size in pixels follows the zoom.
-    const TatDiagram* d = FLine->Diagram();
-    TPoint origin = d->DiagramToClient(TPoint{0, 0});
-    TPoint size = d->DiagramToClient(TPoint{FWidth, FHeight});
+    const TDiagramDocument* d = FLine->Diagram();
+    const TViewTransform view = d->DrawContext().Transform;
+    TPoint origin = view.ToDevice(TPoint{0, 0});
+    TPoint size = view.ToDevice(TPoint{FWidth, FHeight});
     TArrowFigure f = Figure(from, tip, size.X - origin.X, size.Y - origin.Y);
     PenBrushGuard saved(canvas);
     canvas->Brush()->Assign(*FBrush);

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Installs the compiler, build tools, Qt 6 and the test libraries from Debian's
-# packages. Runs as root or through sudo; does nothing when all is present.
+# Installs from Debian's packages what one use of the checkout needs:
+#   editor  (default) build and run the editor
+#   test    the editor's needs plus the test and benchmark libraries
+#   fuzz    the editor's needs plus clang and its fuzzing runtime
+# Runs as root or through sudo; does nothing when all is present.
 set -euo pipefail
+profile="${1:-editor}"
 packages=(
   g++ cmake ninja-build ccache
   qt6-base-dev qt6-svg-dev libgl-dev libemf2svg-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
-  clang libclang-rt-14-dev
 )
+case "$profile" in
+  editor) ;;
+  test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev) ;;
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  *) echo "usage: $0 [editor|test|fuzz]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

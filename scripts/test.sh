@@ -3,7 +3,7 @@
 # offscreen platform (no display needed). Fails when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR"
@@ -13,7 +13,7 @@ if [ -z "${QUILLMAP_DFM_DIR:-}" ] && [ -d ../shared/testdata/dfm ]; then
   export QUILLMAP_DFM_DIR="$(cd ../shared/testdata/dfm && pwd)"
 fi
 build="${QUILLMAP_BUILD_DIR:-build}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMAP_TESTS=ON -DQUILLMAP_BENCH=ON
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j2
 if [ -x "$build/bench/quillmap_bench" ]; then

@@ -12,7 +12,7 @@
 
 #include "blocks/CustomDiagramBlock.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
 #include "diagram/Rounding.h"
@@ -21,8 +21,8 @@
 #include "diagram/view/DiagramScrollBar.h"
 #include "diagram/view/SnapGrid.h"
 #include "lines/CustomDiagramLine.h"
-#include "lines/LinkPoint.h"
-#include "lines/StretchHandle.h"
+#include "diagram/LinkPoint.h"
+#include "diagram/StretchHandle.h"
 
 namespace {
 
@@ -1212,7 +1212,8 @@ void TatDiagram::SelectNeighbour(TSelectDirection direction)
 {
     // Wide integers: the reference of an empty selection reaches MaxInt.
     std::int64_t rl = INT_MAX, rt = INT_MAX, rr = 0, rb = 0;
-    for (TCustomDiagramBlock* b : FBlocks) {
+    for (TDiagramControl* c : FBlocks) {
+        auto* b = static_cast<TCustomDiagramBlock*>(c);
         if (!b->Selected())
             continue;
         TRect r = b->BlockRect();
@@ -1223,7 +1224,8 @@ void TatDiagram::SelectNeighbour(TSelectDirection direction)
     }
     TCustomDiagramBlock* best = nullptr;
     std::int64_t bestKey = 0;
-    for (TCustomDiagramBlock* b : FBlocks) {
+    for (TDiagramControl* c : FBlocks) {
+        auto* b = static_cast<TCustomDiagramBlock*>(c);
         if (!b->IsShown())
             continue;
         TRect r = b->BlockRect();

@@ -5,7 +5,7 @@
 
 #include "diagram/Colors.h"
 #include "diagram/Types.h"
-#include "diagram/input/DragInfo.h"
+#include "diagram/DragInfo.h"
 #include "diagram/input/HitIndex.h"
 
 class TDiagramControl;

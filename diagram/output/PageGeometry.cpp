@@ -1,4 +1,4 @@
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 
 // The printer page the diagram prints on, seen from the view (AutoPage ranges,
 // page lines, printer pages). Printing fills this from the current printer;

@@ -12,7 +12,7 @@
 #include <QWheelEvent>
 
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/view/DiagramScrollBar.h"

@@ -7,7 +7,8 @@
 
 #include "app/MainWindow.h"
 #include "blocks/DiagramBlock.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 
 namespace {

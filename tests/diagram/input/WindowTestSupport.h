@@ -11,7 +11,7 @@
 #include "InputTestSupport.h"
 #include "diagram/view/DiagramWindow.h"
 #include "diagram/view/SnapGrid.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 namespace inputtest {
 
