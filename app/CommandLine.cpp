@@ -8,8 +8,9 @@
 #include <memory>
 
 #include "diagram/Component.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 
 namespace {

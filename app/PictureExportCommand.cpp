@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "diagram/Component.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "output/export/DiagramExport.h"
 

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/Libraries.h"
 #include "app/PictureExportCommand.h"
 #include "diagram/Registry.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "blocks/DiagramBlock.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/output/CurrentPrinter.h"
 #include "lines/DiagramLine.h"
 #include "output/export/DiagramExport.h"

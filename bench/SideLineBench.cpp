@@ -8,11 +8,12 @@
 
 #include "blocks/DiagramBlock.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "lines/DiagramLine.h"
 #include "lines/DiagramSideLine.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 namespace {
 

@@ -5,13 +5,14 @@
 #include <memory>
 
 #include "blocks/DiagramBlock.h"
-#include "blocks/TextCell.h"
-#include "diagram/Diagram.h"
+#include "diagram/TextCell.h"
+#include "diagram/control/Diagram.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "diagram/UndoStack.h"
 #include "lines/DiagramLine.h"
-#include "lines/LinkPoint.h"
-#include "lines/StretchHandle.h"
+#include "diagram/LinkPoint.h"
+#include "diagram/StretchHandle.h"
 
 namespace {
 

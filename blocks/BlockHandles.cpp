@@ -5,13 +5,13 @@
 #include <array>
 #include <cmath>
 
-#include "blocks/BlockDrawer.h"
+#include "diagram/BlockDrawer.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
-#include "diagram/input/DragInfo.h"
-#include "lines/StretchHandle.h"
+#include "diagram/DragInfo.h"
+#include "diagram/StretchHandle.h"
 
 namespace {
 
@@ -55,9 +55,9 @@ int FixedCornerOf(int indexNumber)
 }
 
 // Gesture outlines are drawn over the window's frame, in client coordinates.
-TRect ClientRect(TatDiagram* diagram, const TRect& r)
+TRect ClientRect(TDiagramDocument* diagram, const TRect& r)
 {
-    return diagram ? diagram->DiagramToClient(r) : r;
+    return diagram ? diagram->DrawContext().ToDevice(r) : r;
 }
 
 } // namespace

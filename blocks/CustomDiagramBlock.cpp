@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "blocks/BlockDrawer.h"
+#include "diagram/BlockDrawer.h"
 #include "blocks/BlockShadow.h"
 #include "blocks/DiagramGradient.h"
-#include "blocks/TextCell.h"
+#include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/Graphics.h"
 #include "diagram/Pictures.h"
 #include "diagram/Rounding.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 const TEnumInfo& BlockShapeInfo()
 {
@@ -272,7 +272,7 @@ void TCustomDiagramBlock::SetBounds(const TRect& rect)
     FTop = r.Top;
     FWidth = r.Width();
     FHeight = r.Height();
-    TatDiagram* d = Diagram();
+    TDiagramDocument* d = Diagram();
     if (!d)
         return;
     // A move of the whole selection tells attached lines once it is done.
@@ -537,7 +537,7 @@ void TCustomDiagramBlock::SetCollapsedNodes(int value)
 
 // ---- joining
 
-void TCustomDiagramBlock::DiagramChanging(TatDiagram* oldDiagram, TatDiagram* newDiagram)
+void TCustomDiagramBlock::DiagramChanging(TDiagramDocument* oldDiagram, TDiagramDocument* newDiagram)
 {
     if (oldDiagram) {
         NotifyAnchoredLinks(true);
@@ -566,7 +566,7 @@ void TCustomDiagramBlock::GetSurroundPts(TPointArray& pts) const
 {
     Drawer()->Load(nullptr, BlockRect(), Angle());
     pts.clear();
-    if (TatDiagram* d = Diagram(); d && d->OnGetSurroundPts) {
+    if (TDiagramDocument* d = Diagram(); d && d->OnGetSurroundPts) {
         d->OnGetSurroundPts(d, const_cast<TCustomDiagramBlock*>(this), pts);
         // The handler may have used the drawer for its own points.
         Drawer()->Load(nullptr, BlockRect(), Angle());
@@ -617,6 +617,21 @@ void TCustomDiagramBlock::BuildSurroundPts(TPointArray& pts) const
     }
 }
 
+bool TCustomDiagramBlock::MeetsRubberBand(const TRect& rect) const
+{
+    QRect area(rect.Left, rect.Top, rect.Width(), rect.Height());
+    return !area.isEmpty() && TCanvas::PolygonRegion(GetSurroundPts()).intersects(area);
+}
+
+void TCustomDiagramBlock::SnapOnJoin()
+{
+    TPoint p{Left(), Top()};
+    if (!Diagram() || !Diagram()->ForcedGridPoint(p))
+        return;
+    SetTop(p.Y);
+    SetLeft(p.X);
+}
+
 bool TCustomDiagramBlock::PointInControl(TPoint p) const
 {
     return TCanvas::PolygonRegion(GetSurroundPts()).contains(QPoint(p.X, p.Y));
@@ -624,22 +639,22 @@ bool TCustomDiagramBlock::PointInControl(TPoint p) const
 
 TPoint TCustomDiagramBlock::ToCanvas(TPoint p) const
 {
-    TatDiagram* d = Diagram();
-    return d ? d->DiagramToClient(p) : p;
+    TDiagramDocument* d = Diagram();
+    return d ? d->DrawContext().ToDevice(p) : p;
 }
 
 bool TCustomDiagramBlock::DrawingPages() const
 {
-    TatDiagram* d = Diagram();
-    return d && (d->OutputMode() == omPreview || d->OutputMode() == omPrinter);
+    TDiagramDocument* d = Diagram();
+    return d && d->DrawContext().DrawsPages();
 }
 
 TSize TCustomDiagramBlock::ScaledSize(int width, int height) const
 {
-    TatDiagram* d = Diagram();
+    TDiagramDocument* d = Diagram();
     if (!d)
         return {width, height};
-    TRect r = d->DiagramToClient(TRect{0, 0, width, height});
+    TRect r = d->DrawContext().ToDevice(TRect{0, 0, width, height});
     return {r.Right - r.Left, r.Bottom - r.Top};
 }
 
@@ -676,7 +691,7 @@ void TCustomDiagramBlock::RemoveClip(TCanvas* canvas) const
 void TCustomDiagramBlock::Draw(TCanvas* canvas, const TRect& rect)
 {
     Drawer()->Load(canvas, rect, Angle());
-    TatDiagram* d = Diagram();
+    TDiagramDocument* d = Diagram();
     bool painted = false;
     if (d && d->OnDrawBlock)
         d->OnDrawBlock(d, this, canvas, rect, painted);
@@ -696,7 +711,7 @@ void TCustomDiagramBlock::Draw(TCanvas* canvas, const TRect& rect)
 
 void TCustomDiagramBlock::DrawShape(TCanvas* canvas, const TRect& r, double angle)
 {
-    if (TatDiagram* d = Diagram(); d && d->OnDrawShape) {
+    if (TDiagramDocument* d = Diagram(); d && d->OnDrawShape) {
         bool painted = false;
         d->OnDrawShape(d, this, canvas, r, angle, painted);
         if (painted)

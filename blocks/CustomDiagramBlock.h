@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "blocks/TextLayout.h"
+#include "diagram/TextLayout.h"
 #include "diagram/DiagramControl.h"
 
 class QRegion;
@@ -165,8 +165,10 @@ public:
     void StartResize() override {}
     void ResizeDrag(THandleDragInfo& info) override;
     TPoint GetLinkPointPosition(const TLinkPoint* linkPoint) const override;
-    void DiagramChanging(TatDiagram* oldDiagram, TatDiagram* newDiagram) override;
+    void DiagramChanging(TDiagramDocument* oldDiagram, TDiagramDocument* newDiagram) override;
     void SelectedChanged() override;
+    bool MeetsRubberBand(const TRect& rect) const override;
+    void SnapOnJoin() override;
 
     // ---- operations blocks add
     virtual void BlockMouseEnter() {}

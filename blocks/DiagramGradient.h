@@ -7,8 +7,8 @@
 #include "diagram/Colors.h"
 #include "diagram/Types.h"
 
-class TatDiagram;
 class TBlockDrawer;
+class TDiagramDocument;
 class TCanvas;
 
 enum TGradientDirection {
@@ -35,8 +35,8 @@ public:
     void SetVisible(bool value);
 
     // The diagram whose background this is; then a change repaints it all.
-    TatDiagram* Diagram() const { return FDiagram; }
-    void SetDiagram(TatDiagram* diagram) { FDiagram = diagram; }
+    TDiagramDocument* Diagram() const { return FDiagram; }
+    void SetDiagram(TDiagramDocument* diagram) { FDiagram = diagram; }
 
     // Paints rectangle R (canvas coordinates) turned by angle about its centre.
     // The caller clips and restores pen and brush; the canvas is left with a
@@ -52,6 +52,6 @@ private:
     TColor FStartColor = clWhite;
     TColor FEndColor = clYellow;
     bool FVisible = false;
-    TatDiagram* FDiagram = nullptr;
+    TDiagramDocument* FDiagram = nullptr;
     std::unique_ptr<TBlockDrawer> FDrawer;
 };

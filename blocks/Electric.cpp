@@ -1,7 +1,7 @@
 #include "blocks/Electric.h"
 
-#include "blocks/BlockDrawer.h"
-#include "blocks/TextCell.h"
+#include "diagram/BlockDrawer.h"
+#include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"

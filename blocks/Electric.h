@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "blocks/CustomDiagramBlock.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 class TBlockDrawer;
 

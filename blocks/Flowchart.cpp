@@ -1,13 +1,13 @@
 #include "blocks/Flowchart.h"
 
-#include "blocks/BlockDrawer.h"
+#include "diagram/BlockDrawer.h"
 #include "blocks/BlockShadow.h"
-#include "blocks/TextCell.h"
+#include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
 #include "diagram/Rounding.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // TFlowchartBlock, whose outline, hit-test polygon and clip region are one
 // figure built from the class's points in the reference rectangle.
 #include "blocks/CustomDiagramBlock.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 class TFlowchartBlock : public TCustomDiagramBlock {
     QM_CLASS_INFO

@@ -1,14 +1,13 @@
 #include "diagram/DiagramControl.h"
 
-#include "blocks/BlockDrawer.h"
-#include "blocks/TextCell.h"
+#include "diagram/BlockDrawer.h"
+#include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
-#include "lines/CustomDiagramLine.h"
-#include "lines/LinkPoint.h"
-#include "lines/StretchHandle.h"
+#include "diagram/LinkPoint.h"
+#include "diagram/StretchHandle.h"
 
 const TEnumInfo& ControlRestrictionInfo()
 {
@@ -188,22 +187,25 @@ namespace {
 // The diagram that reports a link between an object and a line: the object's,
 // or the line's while the object is on its way out of its diagram (which
 // releases the attached ends after it has left).
-TatDiagram* LinkDiagram(TatDiagram* own, TCustomDiagramLine* link)
+TDiagramDocument* LinkDiagram(TDiagramDocument* own, TLinkPoint* lineEnd)
 {
-    return own ? own : link ? link->Diagram() : nullptr;
+    if (own)
+        return own;
+    TDiagramControl* line = lineEnd ? lineEnd->Owner() : nullptr;
+    return line ? line->Diagram() : nullptr;
 }
 } // namespace
 
 void TDiagramControl::LinkAdded(TCustomDiagramLine* link, TLinkPoint* linkPoint)
 {
-    TatDiagram* d = LinkDiagram(FDiagram, link);
+    TDiagramDocument* d = LinkDiagram(FDiagram, linkPoint);
     if (d && d->OnLinkAdded)
         d->OnLinkAdded(d, this, link, linkPoint);
 }
 
 void TDiagramControl::LinkRemoved(TCustomDiagramLine* link, TLinkPoint* linkPoint)
 {
-    TatDiagram* d = LinkDiagram(FDiagram, link);
+    TDiagramDocument* d = LinkDiagram(FDiagram, linkPoint);
     if (d && !d->IsDestroying() && d->OnLinkRemoved)
         d->OnLinkRemoved(d, this, link, linkPoint);
 }
@@ -254,7 +256,7 @@ void TDiagramControl::DrawCells(TCanvas* canvas)
     // Text and frames go over what lies below.
     BrushStyleGuard brushStyle(canvas);
     canvas->Brush()->SetStyle(bsClear);
-    TTextCell* editing = FDiagram->IsEditingText() ? FDiagram->EditingCell() : nullptr;
+    const TTextCell* editing = FDiagram->DrawContext(canvas).EditingCell;
     for (int i = 0; i < FTextCells->Count(); ++i) {
         TTextCell* cell = FTextCells->Items(i);
         if (!cell->Visible() || cell == editing)
@@ -338,7 +340,7 @@ void TDiagramControl::DrawHandle(TCanvas* canvas, TStretchHandle* handle)
     if (p == NoPoint)
         return;
     if (FDiagram)
-        p = FDiagram->DiagramToClient(p);
+        p = FDiagram->DrawContext().ToDevice(p);
     const int x = p.X, y = p.Y;
     PenBrushGuard saved(canvas);
     TPen* pen = canvas->Pen();
@@ -379,7 +381,7 @@ TPoint TDiagramControl::GetLinkPointPosition(const TLinkPoint* linkPoint) const
     return {qm::Round(linkPoint->OrX()), qm::Round(linkPoint->OrY())};
 }
 
-void TDiagramControl::DiagramChanging(TatDiagram* oldDiagram, TatDiagram* newDiagram)
+void TDiagramControl::DiagramChanging(TDiagramDocument* oldDiagram, TDiagramDocument* newDiagram)
 {
     if (newDiagram)
         ApplyDiagramFont();
@@ -392,11 +394,11 @@ const TClassInfo& TDiagramControl::LinkPointClass() const
 
 // ---- joining and leaving
 
-void TDiagramControl::SetDiagram(TatDiagram* diagram)
+void TDiagramControl::SetDiagram(TDiagramDocument* diagram)
 {
     if (diagram == FDiagram)
         return;
-    TatDiagram* old = FDiagram;
+    TDiagramDocument* old = FDiagram;
     FDiagram = diagram;
     DiagramChanging(old, diagram);
     if (old)

@@ -10,7 +10,7 @@
 #include "diagram/Component.h"
 #include "diagram/Types.h"
 
-class TatDiagram;
+class TDiagramDocument;
 class TBlockDrawer;
 class TCanvas;
 class TFont;
@@ -75,7 +75,7 @@ public:
     virtual void DrawHandle(TCanvas* canvas, TStretchHandle* handle);                      // 29
     virtual TPoint GetHandlePosition(const TStretchHandle* handle) const;                  // 30
     virtual TPoint GetLinkPointPosition(const TLinkPoint* linkPoint) const;                // 31
-    virtual void DiagramChanging(TatDiagram* oldDiagram, TatDiagram* newDiagram);          // 32
+    virtual void DiagramChanging(TDiagramDocument* oldDiagram, TDiagramDocument* newDiagram); // 32
     virtual void SelectedChanged() {}                                                      // 33
     virtual const TClassInfo& LinkPointClass() const;                                      // 34
 
@@ -92,12 +92,19 @@ public:
     // The object as a block or as a line, none for other kinds: how the
     // gestures tell the families apart without knowing their classes.
     virtual TCustomDiagramBlock* AsBlock() { return nullptr; }
+    // Whether the rubber band (diagram units) takes this object into the selection.
+    virtual bool MeetsRubberBand(const TRect& rect) const { return false; }
+    // Called when the object has joined a diagram; a family that sits on the
+    // snap grid moves there.
+    virtual void SnapOnJoin() {}
+    // The object as a line, for the link points that report the lines
+    // attached to them; null for every other family.
     virtual TCustomDiagramLine* AsLine() { return nullptr; }
 
     // ---- fields
-    TatDiagram* Diagram() const { return FDiagram; }
-    // Joins or leaves a diagram (see TatDiagram::AddDControl / RemoveDControl).
-    void SetDiagram(TatDiagram* diagram);
+    TDiagramDocument* Diagram() const { return FDiagram; }
+    // Joins or leaves a diagram (see TDiagramDocument::AddDControl / RemoveDControl).
+    void SetDiagram(TDiagramDocument* diagram);
 
     bool Selected() const;
     void SetSelected(bool value);
@@ -180,7 +187,7 @@ protected:
 private:
     void FontSettingChanged();
 
-    TatDiagram* FDiagram = nullptr;
+    TDiagramDocument* FDiagram = nullptr;
     TControlRestrictions FRestrictions;
     bool FVisible = true;
     int FLayer = 0;

@@ -1,7 +1,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include "diagram/Diagram.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/Errors.h"
 #include "diagram/StreamParser.h"
 #include "diagram/StreamReader.h"
@@ -34,7 +34,7 @@ private:
 
 } // namespace
 
-void TatDiagram::WriteDiagram(TStreamSink& sink)
+void TDiagramDocument::WriteDiagram(TStreamSink& sink)
 {
     // While the diagram writes, its objects are written as its children.
     StateFlag writing(*this, csWriting);
@@ -47,14 +47,14 @@ void TatDiagram::WriteDiagram(TStreamSink& sink)
     sink.EndObject();
 }
 
-QByteArray TatDiagram::SaveToText()
+QByteArray TDiagramDocument::SaveToText()
 {
     TTextStreamWriter writer;
     WriteDiagram(writer);
     return writer.Text();
 }
 
-void TatDiagram::SaveToStream(QIODevice& stream, bool text)
+void TDiagramDocument::SaveToStream(QIODevice& stream, bool text)
 {
     QByteArray data;
     if (text) {
@@ -68,7 +68,7 @@ void TatDiagram::SaveToStream(QIODevice& stream, bool text)
         throw EFileError("Stream write error");
 }
 
-void TatDiagram::SaveToFile(const QString& fileName)
+void TDiagramDocument::SaveToFile(const QString& fileName)
 {
     // The whole text exists before the disk is touched, and the old file is
     // replaced only after the new one was written completely.
@@ -83,7 +83,7 @@ void TatDiagram::SaveToFile(const QString& fileName)
     }
 }
 
-void TatDiagram::LoadFromFile(const QString& fileName)
+void TDiagramDocument::LoadFromFile(const QString& fileName)
 {
     // The file is read before the document is cleared, so a file that cannot
     // be opened costs the user nothing.
@@ -100,20 +100,20 @@ void TatDiagram::LoadFromFile(const QString& fileName)
     ClearUndoStack();
 }
 
-void TatDiagram::LoadFromStream(QIODevice& stream, bool text)
+void TDiagramDocument::LoadFromStream(QIODevice& stream, bool text)
 {
     QByteArray data = stream.readAll();
     TStreamObject root = text ? ParseStreamText(data) : ParseCompactStream(data);
     ReadStreamTree(root);
 }
 
-void TatDiagram::LoadFromText(const QByteArray& text)
+void TDiagramDocument::LoadFromText(const QByteArray& text)
 {
     TStreamObject root = ParseStreamText(text);
     ReadStreamTree(root);
 }
 
-void TatDiagram::ReadStreamTree(const TStreamObject& root)
+void TDiagramDocument::ReadStreamTree(const TStreamObject& root)
 {
     LoadingGuard loading(*this);
     const QString name = Name();
@@ -140,7 +140,7 @@ void TatDiagram::ReadStreamTree(const TStreamObject& root)
     restore();
 }
 
-void TatDiagram::Loaded()
+void TDiagramDocument::Loaded()
 {
     TComponent::Loaded();
     UpdateExtent();

@@ -1,38 +1,38 @@
-#include "diagram/Diagram.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/UndoStack.h"
 
-void TatDiagram::PushUndoStack(const QString& actionName)
+void TDiagramDocument::PushUndoStack(const QString& actionName)
 {
     if (!FUndoStack)
         FUndoStack = std::make_unique<TDiagramUndoStack>(*this);
     FUndoStack->Push(actionName);
 }
 
-void TatDiagram::ClearUndoStack()
+void TDiagramDocument::ClearUndoStack()
 {
     if (!FUndoStack)
         FUndoStack = std::make_unique<TDiagramUndoStack>(*this);
     FUndoStack->Clear();
 }
 
-void TatDiagram::Undo()
+void TDiagramDocument::Undo()
 {
     if (FUndoStack)
         FUndoStack->Undo();
 }
 
-void TatDiagram::Redo()
+void TDiagramDocument::Redo()
 {
     if (FUndoStack)
         FUndoStack->Redo();
 }
 
-QString TatDiagram::NextUndoAction() const
+QString TDiagramDocument::NextUndoAction() const
 {
     return FUndoStack ? FUndoStack->NextUndoAction() : QString();
 }
 
-QString TatDiagram::NextRedoAction() const
+QString TDiagramDocument::NextRedoAction() const
 {
     return FUndoStack ? FUndoStack->NextRedoAction() : QString();
 }

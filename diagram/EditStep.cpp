@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "diagram/Diagram.h"
+#include "diagram/DiagramDocument.h"
 
-EditStep::EditStep(TatDiagram& diagram, const QString& undoName)
+EditStep::EditStep(TDiagramDocument& diagram, const QString& undoName)
     : FDiagram(diagram), FUndoName(undoName), FUncaught(std::uncaught_exceptions())
 {
     FDiagram.BeginEditStep();

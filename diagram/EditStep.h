@@ -5,11 +5,11 @@
 // Steps nest; only the outermost one reports.
 #include <QString>
 
-class TatDiagram;
+class TDiagramDocument;
 
 class EditStep {
 public:
-    EditStep(TatDiagram& diagram, const QString& undoName);
+    EditStep(TDiagramDocument& diagram, const QString& undoName);
     ~EditStep() noexcept(false);
     EditStep(const EditStep&) = delete;
     EditStep& operator=(const EditStep&) = delete;
@@ -19,7 +19,7 @@ public:
     void MarkChanged();
 
 private:
-    TatDiagram& FDiagram;
+    TDiagramDocument& FDiagram;
     QString FUndoName;
     int FUncaught;
 };

@@ -47,3 +47,21 @@ const TRegDControl* FindDControlEntry(const QString& identifier)
             return &registry.Items(i);
     return nullptr;
 }
+
+namespace {
+const TClassInfo*& DefaultClass()
+{
+    static const TClassInfo* cls = nullptr;
+    return cls;
+}
+} // namespace
+
+void SetDefaultDControlClass(const TClassInfo* cls)
+{
+    DefaultClass() = cls;
+}
+
+const TClassInfo* DefaultDControlClass()
+{
+    return DefaultClass();
+}

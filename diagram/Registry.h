@@ -34,9 +34,10 @@ void RegisterDControl(const TClassInfo* cls, const QString& identifier = {}, con
                       const QString& category = {});
 const TRegDControl* FindDControlEntry(const QString& identifier);
 
-// Registers every shape library in the order the program starts them. Safe to
-// call more than once.
-void RegisterDiagramLibraries();
+// The class inserted for an identifier nobody registered; the program names
+// it when it starts its libraries.
+void SetDefaultDControlClass(const TClassInfo* cls);
+const TClassInfo* DefaultDControlClass();
 
 // The name of the private clipboard format of diagram objects.
 inline constexpr const char* DiagramClipboardFormat = "application/x-quillmap-diagram";

@@ -8,7 +8,7 @@
 
 #include "diagram/Collection.h"
 #include "diagram/Colors.h"
-#include "diagram/Diagram.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/DiagramControl.h"
 #include "diagram/Errors.h"
 
@@ -156,7 +156,7 @@ QString MessageOf(const std::exception& e)
 
 } // namespace
 
-TStreamReader::TStreamReader(TatDiagram& diagram, const QString& reservedName)
+TStreamReader::TStreamReader(TDiagramDocument& diagram, const QString& reservedName)
     : FDiagram(diagram), FReservedName(reservedName)
 {
 }

@@ -11,7 +11,7 @@ class TPersistent;
 class TComponent;
 class TCollection;
 class TCollectionItem;
-class TatDiagram;
+class TDiagramDocument;
 class TDiagramControl;
 struct TPropInfo;
 
@@ -19,7 +19,7 @@ class TStreamReader {
 public:
     // `reservedName` is a name no object read may take (the diagram's own,
     // which is removed while the diagram reads).
-    TStreamReader(TatDiagram& diagram, const QString& reservedName = {});
+    TStreamReader(TDiagramDocument& diagram, const QString& reservedName = {});
 
     // Applies the root block's properties to the diagram and creates its
     // objects in file order, then runs the Loaded steps and resolves references.
@@ -58,7 +58,7 @@ private:
     void ApplyValue(TPersistent& instance, const TPropInfo& prop, const TStreamValue& value);
     TComponent* FindReferenced(const QString& name) const;
 
-    TatDiagram& FDiagram;
+    TDiagramDocument& FDiagram;
     QString FReservedName;
     std::vector<TDiagramControl*> FObjects;
     std::vector<TFixup> FFixups;

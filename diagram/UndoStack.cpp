@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "diagram/Diagram.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/StreamParser.h"
 #include "diagram/StreamWriter.h"
 
@@ -76,7 +76,7 @@ private:
 
 } // namespace
 
-TDiagramSnapshot TDiagramSnapshot::Take(TatDiagram& diagram, const TDiagramSnapshot* previous)
+TDiagramSnapshot TDiagramSnapshot::Take(TDiagramDocument& diagram, const TDiagramSnapshot* previous)
 {
     TPieceMatcher matcher(previous);
     TDiagramSnapshot snapshot;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-class TatDiagram;
+class TDiagramDocument;
 
 // One stored piece of a snapshot: the compact form of the diagram's own
 // settings or of one object, with its hash for finding equal pieces.
@@ -27,7 +27,7 @@ struct TDiagramSnapshot {
     std::vector<TSnapshotPiece> Objects;  // one per object, in z-order
 
     // Takes the diagram's state; pieces equal to ones of `previous` are shared.
-    static TDiagramSnapshot Take(TatDiagram& diagram, const TDiagramSnapshot* previous = nullptr);
+    static TDiagramSnapshot Take(TDiagramDocument& diagram, const TDiagramSnapshot* previous = nullptr);
     // The whole snapshot as one compact stream.
     QByteArray Joined() const;
 };
@@ -41,7 +41,7 @@ class TDiagramUndoStack {
 public:
     static constexpr int MaxUndoSnapshots = 10;
 
-    explicit TDiagramUndoStack(TatDiagram& diagram) : FDiagram(diagram) {}
+    explicit TDiagramUndoStack(TDiagramDocument& diagram) : FDiagram(diagram) {}
 
     int Count() const { return int(FItems.size()); }
     const TDiagramUndoItem& Items(int index) const { return FItems[std::size_t(index)]; }
@@ -60,7 +60,7 @@ public:
 private:
     void Restore(int index);
 
-    TatDiagram& FDiagram;
+    TDiagramDocument& FDiagram;
     std::vector<TDiagramUndoItem> FItems;
     int FCurrent = -1;
 };

@@ -8,8 +8,9 @@
 #include <cstdlib>
 
 #include "diagram/Component.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 
 inline void FuzzLoadDiagram(const std::uint8_t* data, std::size_t size)

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "diagram/Diagram.h"
+#include "diagram/DiagramDocument.h"
 #include "lines/CustomDiagramLine.h"
 
 namespace {
@@ -20,7 +20,7 @@ int CellOf(double v)
 
 } // namespace
 
-const TCrossingIndex& TCrossingIndex::Of(TatDiagram& diagram)
+const TCrossingIndex& TCrossingIndex::Of(TDiagramDocument& diagram)
 {
     std::shared_ptr<void>& slot = diagram.LineCrossingCache();
     auto index = std::static_pointer_cast<TCrossingIndex>(slot);

@@ -8,7 +8,7 @@
 
 #include "diagram/Types.h"
 
-class TatDiagram;
+class TDiagramDocument;
 class TCustomDiagramLine;
 
 class TCrossingIndex {
@@ -19,7 +19,7 @@ public:
     };
 
     // The index of the diagram, rebuilt when the diagram changed since.
-    static const TCrossingIndex& Of(TatDiagram& diagram);
+    static const TCrossingIndex& Of(TDiagramDocument& diagram);
 
     // Files the segments of the given lines (bottom first).
     void Build(const std::vector<const TCustomDiagramLine*>& lines);

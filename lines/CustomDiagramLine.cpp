@@ -5,14 +5,14 @@
 #include <cmath>
 #include <exception>
 
-#include "blocks/TextCell.h"
-#include "diagram/Diagram.h"
+#include "diagram/TextCell.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
-#include "diagram/input/DragInfo.h"
+#include "diagram/DragInfo.h"
 #include "lines/LineArrow.h"
-#include "lines/LinkPoint.h"
-#include "lines/StretchHandle.h"
+#include "diagram/LinkPoint.h"
+#include "diagram/StretchHandle.h"
 
 const TPropInfo& TCustomDiagramLine::PropPen()
 {
@@ -339,6 +339,15 @@ TArrowPlacement PlaceArrows(const TPointArray& points)
     return a;
 }
 
+bool TCustomDiagramLine::MeetsRubberBand(const TRect& rect) const
+{
+    // Any point of the line inside the band takes it.
+    for (const TPointX& p : Points())
+        if (p.X >= rect.Left && p.X < rect.Right && p.Y >= rect.Top && p.Y < rect.Bottom)
+            return true;
+    return false;
+}
+
 bool TCustomDiagramLine::PointInControl(TPoint p) const
 {
     UpdatePoints();
@@ -440,7 +449,7 @@ void TCustomDiagramLine::InsertDrag(TInsertDragInfo& info)
             CollectionUpdate update(FDragBuffer.get());
             for (int i = 0; i < FDragBuffer->Count(); ++i) {
                 TStretchHandle* h = FDragBuffer->Items(i);
-                TPoint c = info.Diagram->DiagramToClient(TPoint{qm::Round(h->OrX()), qm::Round(h->OrY())});
+                TPoint c = info.Diagram->DrawContext().ToDevice(TPoint{qm::Round(h->OrX()), qm::Round(h->OrY())});
                 h->SetOrX(c.X);
                 h->SetOrY(c.Y);
             }
@@ -507,7 +516,7 @@ void TCustomDiagramLine::ResizeDrag(THandleDragInfo& info)
 
 // ---- joining and leaving
 
-void TCustomDiagramLine::DiagramChanging(TatDiagram* oldDiagram, TatDiagram* newDiagram)
+void TCustomDiagramLine::DiagramChanging(TDiagramDocument* oldDiagram, TDiagramDocument* newDiagram)
 {
     if (oldDiagram) {
         NotifyAnchoredLinks(true);

@@ -88,8 +88,9 @@ public:
     void StartResize() override;
     void ResizeDrag(THandleDragInfo& info) override;
     TPoint GetLinkPointPosition(const TLinkPoint* linkPoint) const override;
-    void DiagramChanging(TatDiagram* oldDiagram, TatDiagram* newDiagram) override;
+    void DiagramChanging(TDiagramDocument* oldDiagram, TDiagramDocument* newDiagram) override;
     void SelectedChanged() override { Changed(); }
+    bool MeetsRubberBand(const TRect& rect) const override;
     void Loaded() override;
 
     // Draws points given in client coordinates as a polyline with this

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "diagram/Rounding.h"
-#include "lines/StretchHandle.h"
+#include "diagram/StretchHandle.h"
 
 const TClassInfo& TDiagramLine::StaticClassInfo()
 {

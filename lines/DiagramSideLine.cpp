@@ -1,9 +1,9 @@
 #include "lines/DiagramSideLine.h"
 
-#include "diagram/Diagram.h"
-#include "diagram/input/DragInfo.h"
+#include "diagram/DiagramDocument.h"
+#include "diagram/DragInfo.h"
 #include "lines/SideLineRouting.h"
-#include "lines/StretchHandle.h"
+#include "diagram/StretchHandle.h"
 
 const TPropInfo& TDiagramSideLine::PropOrientation1()
 {

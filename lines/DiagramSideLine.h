@@ -3,7 +3,7 @@
 // or upright; the route follows from the two ends and the direction in which
 // each must leave its object.
 #include "lines/CustomDiagramLine.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 class TDiagramSideLine : public TCustomDiagramLine {
     QM_CLASS_INFO

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "diagram/Diagram.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
 

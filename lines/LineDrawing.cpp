@@ -1,13 +1,13 @@
 // Painting of lines, their arrowheads and the dotted previews of gestures.
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
 #include "lines/CrossingIndex.h"
 #include "lines/CustomDiagramLine.h"
 #include "lines/HelperLine.h"
 #include "lines/LineArrow.h"
-#include "lines/StretchHandle.h"
+#include "diagram/StretchHandle.h"
 
 TPointArray TCustomDiagramLine::ClientPoints(const TStretchHandles* handles) const
 {
@@ -15,8 +15,14 @@ TPointArray TCustomDiagramLine::ClientPoints(const TStretchHandles* handles) con
     TPointXArray points = PointsOf(handles);
     TPointArray result;
     result.reserve(points.size());
+    if (!Diagram()) {
+        for (const TPointX& p : points)
+            result.push_back(TPoint{qm::Round(p.X), qm::Round(p.Y)});
+        return result;
+    }
+    const TViewTransform view = Diagram()->DrawContext().Transform;
     for (const TPointX& p : points)
-        result.push_back(Diagram() ? Diagram()->DiagramToClient(p) : TPoint{qm::Round(p.X), qm::Round(p.Y)});
+        result.push_back(view.ToDevice(p));
     return result;
 }
 
@@ -37,7 +43,8 @@ void TCustomDiagramLine::DrawPolyline(TCanvas* canvas, const TPointArray& points
         return;
     // Hops over the lines of the same kind that lie below this one, found
     // through the index rather than by walking every earlier line.
-    const bool hops = DrawsCrossIndicators() && Diagram() && Diagram()->ShowCrossIndicators();
+    const TDrawContext context = Diagram() ? Diagram()->DrawContext(canvas) : TDrawContext{};
+    const bool hops = DrawsCrossIndicators() && Diagram() && context.ShowHops;
     const TCrossingIndex* index = hops ? &TCrossingIndex::Of(*Diagram()) : nullptr;
     const int order = index ? index->OrderOf(this) : -1;
     std::vector<const TCrossingIndex::TSegment*> near;
@@ -45,8 +52,8 @@ void TCustomDiagramLine::DrawPolyline(TCanvas* canvas, const TPointArray& points
     if (order > 0) {
         // Whatever the output mode, diagram to client is a scale and a shift.
         constexpr double span = 10000;
-        TPoint o = Diagram()->DiagramToClient(TPointX{0, 0});
-        TPoint far = Diagram()->DiagramToClient(TPointX{span, span});
+        TPoint o = context.ToDevice(TPointX{0, 0});
+        TPoint far = context.ToDevice(TPointX{span, span});
         origin = {double(o.X), double(o.Y)};
         scale = {std::max((far.X - o.X) / span, 1e-6), std::max((far.Y - o.Y) / span, 1e-6)};
         margin = {1 + 1 / scale.X, 1 + 1 / scale.Y};
@@ -67,7 +74,7 @@ void TCustomDiagramLine::DrawPolyline(TCanvas* canvas, const TPointArray& points
             if (!near.empty()) {
                 below.clear();
                 for (const TCrossingIndex::TSegment* seg : near)
-                    below.push_back({Diagram()->DiagramToClient(seg->A), Diagram()->DiagramToClient(seg->B)});
+                    below.push_back({context.ToDevice(seg->A), context.ToDevice(seg->B)});
                 for (const TPoint& h : CrossingHops(points[i - 1], points[i], below))
                     canvas->LineTo(h.X, h.Y);
             }
@@ -102,9 +109,10 @@ void TLineArrow::Draw(TCanvas* canvas, TPoint from, TPoint tip) const
     if (!canvas || !FLine || !FLine->Diagram() || FShape == asNone)
         return;
     // The head's size in pixels follows the zoom.
-    const TatDiagram* d = FLine->Diagram();
-    TPoint origin = d->DiagramToClient(TPoint{0, 0});
-    TPoint size = d->DiagramToClient(TPoint{FWidth, FHeight});
+    const TDiagramDocument* d = FLine->Diagram();
+    const TViewTransform view = d->DrawContext().Transform;
+    TPoint origin = view.ToDevice(TPoint{0, 0});
+    TPoint size = view.ToDevice(TPoint{FWidth, FHeight});
     TArrowFigure f = Figure(from, tip, size.X - origin.X, size.Y - origin.Y);
     PenBrushGuard saved(canvas);
     canvas->Brush()->Assign(*FBrush);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "diagram/Types.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 // A point of a route and the direction in which the route leaves it.
 struct TRoutePoint {

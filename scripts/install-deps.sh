@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
-# Installs the compiler, build tools, Qt 6 and the test libraries from Debian's
-# packages. Runs as root or through sudo; does nothing when all is present.
-# With --test it also installs what only the tests use: a real print spooler
-# (CUPS with the cups-pdf printer) and the PDF readers that check its output.
+# Installs from Debian's packages what one use of the checkout needs:
+#   editor  (default) build and run the editor
+#   test    the editor's needs plus the test and benchmark libraries, an X
+#           server, a print spooler and PDF readers
+#   fuzz    the editor's needs plus clang and its fuzzing runtime
+# Runs as root or through sudo; does nothing when all is present.
 set -euo pipefail
+profile="${1:-editor}"
 packages=(
   g++ cmake ninja-build ccache
   qt6-base-dev qt6-svg-dev libgl-dev libemf2svg-dev libchm-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
-  clang libclang-rt-14-dev
 )
-if [ "${1:-}" = "--test" ]; then
-  # The clipboard test between two processes runs on a real X server.
-  packages+=(xvfb xauth xclip cups printer-driver-cups-pdf poppler-utils)
-fi
+case "$profile" in
+  editor) ;;
+  # The tests also start a real X server (the clipboard between two
+  # programs) and a real print spooler whose PDF output they read back.
+  test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev
+                   xvfb xauth xclip cups printer-driver-cups-pdf poppler-utils) ;;
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  *) echo "usage: $0 [editor|test|fuzz]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,9 +3,10 @@
 # diagram file or on the bundled example.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/install-deps.sh" editor
 build="${QUILLMAP_BUILD_DIR:-$root/build}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Tests and benchmarks stay off: their libraries are not installed for the editor.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMAP_TESTS=OFF -DQUILLMAP_BENCH=OFF
 cmake --build "$build" --target quillmap
 file="${1:-$root/examples/flowchart.dgr}"
 if [ -f "$file" ]; then

@@ -3,7 +3,7 @@
 # offscreen platform (no display needed). Fails when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh --test
+bash scripts/install-deps.sh test
 # A real print spooler for the printing tests: cupsd with a cups-pdf queue as
 # the default printer. When it cannot start, the spooler test says so and skips.
 start_print_spooler() {
@@ -31,7 +31,7 @@ if [ -z "${QUILLMAP_DFM_DIR:-}" ] && [ -d ../shared/testdata/dfm ]; then
   export QUILLMAP_DFM_DIR="$(cd ../shared/testdata/dfm && pwd)"
 fi
 build="${QUILLMAP_BUILD_DIR:-build}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMAP_TESTS=ON -DQUILLMAP_BENCH=ON
 cmake --build "$build"
 ctest --test-dir "$build" --output-on-failure -j2
 if [ -x "$build/bench/quillmap_bench" ]; then

@@ -12,6 +12,9 @@
 
 #include "blocks/CustomDiagramBlock.h"
 #include "diagram/EditStep.h"
+#include "diagram/Canvas.h"
+#include "diagram/control/Diagram.h"
+#include "diagram/Graphics.h"
 #include "diagram/Registry.h"
 #include "diagram/Rounding.h"
 #include "diagram/input/Gesture.h"
@@ -23,8 +26,8 @@
 #include "diagram/view/DiagramScrollBar.h"
 #include "diagram/view/SnapGrid.h"
 #include "lines/CustomDiagramLine.h"
-#include "lines/LinkPoint.h"
-#include "lines/StretchHandle.h"
+#include "diagram/LinkPoint.h"
+#include "diagram/StretchHandle.h"
 
 namespace {
 
@@ -410,7 +413,8 @@ void TatDiagram::SelectNeighbour(TSelectDirection direction)
 {
     // Wide integers: the reference of an empty selection reaches MaxInt.
     std::int64_t rl = INT_MAX, rt = INT_MAX, rr = 0, rb = 0;
-    for (TCustomDiagramBlock* b : FBlocks) {
+    for (TDiagramControl* c : FBlocks) {
+        auto* b = static_cast<TCustomDiagramBlock*>(c);
         if (!b->Selected())
             continue;
         TRect r = b->BlockRect();
@@ -421,7 +425,8 @@ void TatDiagram::SelectNeighbour(TSelectDirection direction)
     }
     TCustomDiagramBlock* best = nullptr;
     std::int64_t bestKey = 0;
-    for (TCustomDiagramBlock* b : FBlocks) {
+    for (TDiagramControl* c : FBlocks) {
+        auto* b = static_cast<TCustomDiagramBlock*>(c);
         if (!b->IsShown())
             continue;
         TRect r = b->BlockRect();

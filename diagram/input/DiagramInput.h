@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/input/HitIndex.h"
 
 class EditStep;

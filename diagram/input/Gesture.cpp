@@ -8,8 +8,8 @@
 #include "diagram/Rounding.h"
 #include "diagram/input/DiagramInput.h"
 #include "diagram/input/GestureOverlay.h"
-#include "lines/LinkPoint.h"
-#include "lines/StretchHandle.h"
+#include "diagram/LinkPoint.h"
+#include "diagram/StretchHandle.h"
 
 TGesture::TGesture(TDiagramInput& input)
     : FInput(input)

@@ -4,7 +4,7 @@
 // drawn. The diagram's interaction state is the state of the gesture in charge.
 #include <vector>
 
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 
 class TDiagramInput;
 

@@ -4,8 +4,8 @@
 #include "diagram/input/DiagramInput.h"
 #include "diagram/input/GestureOverlay.h"
 #include "lines/CustomDiagramLine.h"
-#include "lines/LinkPoint.h"
-#include "lines/StretchHandle.h"
+#include "diagram/LinkPoint.h"
+#include "diagram/StretchHandle.h"
 
 THandleDragGesture::THandleDragGesture(TDiagramInput& input, TStretchHandle* handle)
     : TGesture(input), FHandle(handle), FControl(handle->Owner())

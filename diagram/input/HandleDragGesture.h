@@ -1,7 +1,7 @@
 #pragma once
 // Dragging a stretch handle of a selected object; a line's end handle may
 // land on a link point and attach there.
-#include "diagram/input/DragInfo.h"
+#include "diagram/DragInfo.h"
 #include "diagram/input/Gesture.h"
 
 class THandleDragGesture : public TGesture {

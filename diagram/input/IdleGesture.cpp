@@ -6,8 +6,8 @@
 #include "diagram/input/InsertDragGesture.h"
 #include "diagram/input/MoveGesture.h"
 #include "diagram/input/RubberBandGesture.h"
-#include "lines/LinkPoint.h"
-#include "lines/StretchHandle.h"
+#include "diagram/LinkPoint.h"
+#include "diagram/StretchHandle.h"
 
 void TIdleGesture::Press(const TMouseInput& e)
 {

@@ -5,7 +5,7 @@
 #include "diagram/input/DiagramInput.h"
 #include "diagram/input/GestureOverlay.h"
 #include "lines/CustomDiagramLine.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 void TInsertDragGesture::Begin(TPoint clientStart, TLinkPoint* sourceAnchor)
 {

@@ -2,7 +2,7 @@
 // Inserting the template by dragging its rectangle (msInsertWait until the
 // press, msInserting while dragging). A line starts on the link point pressed
 // and ends on the one released over, when the link rules let it.
-#include "diagram/input/DragInfo.h"
+#include "diagram/DragInfo.h"
 #include "diagram/input/Gesture.h"
 
 class TInsertDragGesture : public TGesture {

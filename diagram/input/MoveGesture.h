@@ -3,7 +3,7 @@
 // line may snap onto a link point of an object that stays.
 #include <vector>
 
-#include "diagram/input/DragInfo.h"
+#include "diagram/DragInfo.h"
 #include "diagram/input/Gesture.h"
 
 class TMoveGesture : public TGesture {

@@ -4,7 +4,7 @@
 
 #include "diagram/input/DiagramInput.h"
 #include "diagram/input/GestureOverlay.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 void TPointInsertGesture::Press(const TMouseInput& e)
 {

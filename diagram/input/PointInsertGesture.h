@@ -2,7 +2,7 @@
 // Inserting the template point by point (msPointWait until the first press,
 // msPointInsert after): each release adds a point; a double click, a release
 // on a link point or Escape finishes.
-#include "diagram/input/DragInfo.h"
+#include "diagram/DragInfo.h"
 #include "diagram/input/Gesture.h"
 
 class TPointInsertGesture : public TGesture {

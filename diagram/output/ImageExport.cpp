@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/Rounding.h"
 #include "diagram/output/ExportExtent.h"

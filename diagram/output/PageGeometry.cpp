@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"

@@ -1,6 +1,6 @@
 #include "diagram/output/PageLines.h"
 
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
 
 const TClassInfo& TPageLines::StaticClassInfo()

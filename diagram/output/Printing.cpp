@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/output/PageGeometry.h"

@@ -1,4 +1,4 @@
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@
 #include "diagram/view/DiagramScrollBar.h"
 #include "diagram/view/SnapGrid.h"
 #include "lines/CustomDiagramLine.h"
-#include "lines/StretchHandle.h"
+#include "diagram/StretchHandle.h"
 
 // One frame of the diagram, in the order the layers lie on each other:
 // fill, background, grid and page lines, objects, collapse boxes, handles,
@@ -80,7 +80,7 @@ void TatDiagram::UpdateCullRects()
 void TatDiagram::DrawControl(TCanvas* canvas, TDiagramControl* control, const TRect& clip)
 {
     control->Draw(canvas, DiagramToClient(control->GetBoundsRect()));
-    if (FOutputMode == omScreen && FShowLinkPoints && dynamic_cast<TCustomDiagramBlock*>(control))
+    if (FOutputMode == omScreen && ShowLinkPoints() && dynamic_cast<TCustomDiagramBlock*>(control))
         DrawLinkPoints(canvas, control);
 }
 

@@ -4,7 +4,7 @@
 #include <QThread>
 #include <algorithm>
 
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/view/ViewHost.h"
 
 const TEnumInfo& ScrollBarStyleInfo()

@@ -1,4 +1,4 @@
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,97 +74,67 @@ TPoint TatDiagram::ViewOrigin() const
     return {FLeftRuler->VisibleSize() - FHorzScrollBar->Position(), FTopRuler->VisibleSize() - FVertScrollBar->Position()};
 }
 
-TPoint TatDiagram::DiagramToClient(TPointX p) const
+TViewTransform TatDiagram::ViewTransform() const
 {
+    TViewTransform t;
+    t.Mode = FOutputMode;
     switch (FOutputMode) {
     case omPreview:
-    case omPrinter: {
-        double x = p.X * FPrinterRatioX + FOutputOffset.X;
-        double y = p.Y * FPrinterRatioY + FOutputOffset.Y;
-        if (FPrintZoomFactor != 1) {
-            x *= FPrintZoomFactor;
-            y *= FPrintZoomFactor;
-        }
-        return {qm::Round(x), qm::Round(y)};
-    }
-    case omExport: {
-        double x = p.X + FOutputOffset.X;
-        double y = p.Y + FOutputOffset.Y;
-        if (FZoomFactor != 1) {
-            x *= FZoomFactor;
-            y *= FZoomFactor;
-        }
-        return {qm::Round(x), qm::Round(y)};
-    }
+    case omPrinter:
+        t.Zoom = FPrintZoomFactor;
+        t.RatioX = FPrinterRatioX;
+        t.RatioY = FPrinterRatioY;
+        t.Offset = FOutputOffset;
+        break;
+    case omExport:
+        t.Zoom = FZoomFactor;
+        t.Offset = FOutputOffset;
+        break;
     case omScreen:
-    default: {
-        double x = p.X;
-        double y = p.Y;
-        if (FZoomFactor != 1) {
-            x *= FZoomFactor;
-            y *= FZoomFactor;
-        }
-        TPoint o = ViewOrigin();
-        return {qm::Round(x + o.X), qm::Round(y + o.Y)};
+    default:
+        t.Zoom = FZoomFactor;
+        t.Origin = ViewOrigin();
+        break;
     }
-    }
+    return t;
+}
+
+TDrawContext TatDiagram::DrawContext(TCanvas* canvas) const
+{
+    TDrawContext c;
+    c.Canvas = canvas;
+    c.Transform = ViewTransform();
+    c.SizeZoom = EffectiveZoomFactor();
+    c.ShowHandles = FOutputMode == omScreen;
+    c.ShowLinkPoints = FOutputMode == omScreen && ShowLinkPoints();
+    c.ShowHops = FShowCrossIndicators;
+    c.EditingCell = IsEditingText() ? EditingCell() : nullptr;
+    return c;
+}
+
+TPoint TatDiagram::DiagramToClient(TPointX p) const
+{
+    return ViewTransform().ToDevice(p);
 }
 
 TPoint TatDiagram::DiagramToClient(TPoint p) const
 {
-    return DiagramToClient(TPointX{double(p.X), double(p.Y)});
+    return ViewTransform().ToDevice(p);
 }
 
 TRect TatDiagram::DiagramToClient(const TRect& r) const
 {
-    TPoint a = DiagramToClient(Point(r.Left, r.Top));
-    TPoint b = DiagramToClient(Point(r.Right, r.Bottom));
-    return Rect(a.X, a.Y, b.X, b.Y);
+    return ViewTransform().ToDevice(r);
 }
 
 TPoint TatDiagram::ClientToDiagram(TPoint p) const
 {
-    switch (FOutputMode) {
-    case omPreview:
-    case omPrinter: {
-        double x = p.X;
-        double y = p.Y;
-        if (FPrintZoomFactor != 1) {
-            x = qm::Round(x * (1 / FPrintZoomFactor));
-            y = qm::Round(y * (1 / FPrintZoomFactor));
-        }
-        x -= FOutputOffset.X;
-        y -= FOutputOffset.Y;
-        return {qm::Round(x / FPrinterRatioX), qm::Round(y / FPrinterRatioY)};
-    }
-    case omExport: {
-        int x = p.X;
-        int y = p.Y;
-        if (FZoomFactor != 1) {
-            x = qm::Round(x / FZoomFactor);
-            y = qm::Round(y / FZoomFactor);
-        }
-        return {x - FOutputOffset.X, y - FOutputOffset.Y};
-    }
-    case omScreen:
-    default: {
-        TPoint o = ViewOrigin();
-        int x = p.X - o.X;
-        int y = p.Y - o.Y;
-        if (FZoomFactor != 1) {
-            x = qm::Round(x * (1 / FZoomFactor));
-            y = qm::Round(y * (1 / FZoomFactor));
-        }
-        return {x, y};
-    }
-    }
+    return ViewTransform().ToDiagram(p);
 }
 
 TRect TatDiagram::ClientToDiagram(const TRect& r) const
 {
-    TPoint a = ClientToDiagram(Point(r.Left, r.Top));
-    TPoint b = ClientToDiagram(Point(r.Right, r.Bottom));
-    return Rect(a.X, a.Y, b.X, b.Y);
+    return ViewTransform().ToDiagram(r);
 }
 
 TDiagramRuler* TatDiagram::RulerAt(TPoint p) const
@@ -481,7 +451,7 @@ void TatDiagram::SetParentFont(bool value)
         // The parent window's font, which the diagram then follows.
         TFont parent;
         FApplyingParentFont = true;
-        FFont->Assign(parent);
+        Font()->Assign(parent);
         FApplyingParentFont = false;
     }
 }

@@ -9,8 +9,10 @@
 #include <QWheelEvent>
 
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/ErrorSink.h"
+#include "diagram/control/Diagram.h"
+#include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/view/DiagramScrollBar.h"
 

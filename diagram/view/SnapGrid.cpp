@@ -1,12 +1,11 @@
 #include "diagram/view/SnapGrid.h"
 
-#include "blocks/CustomDiagramBlock.h"
 #include <QPainter>
 #include <QPolygon>
 #include <cmath>
 
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
 #include "diagram/view/DiagramRuler.h"
@@ -204,11 +203,10 @@ TPoint TatDiagram::SnapClientPoint(TPoint p) const
     return DiagramToClient(FSnapGrid->SnapPoint(ClientToDiagram(p)));
 }
 
-void TatDiagram::ForceToGrid(TCustomDiagramBlock* block)
+bool TatDiagram::ForcedGridPoint(TPoint& p) const
 {
     if (!FSnapGrid->Force())
-        return;
-    TPoint p = FSnapGrid->RoundToGrid(FSnapGrid->SnapPoint(Point(block->Left(), block->Top())));
-    block->SetTop(p.Y);
-    block->SetLeft(p.X);
+        return false;
+    p = FSnapGrid->RoundToGrid(FSnapGrid->SnapPoint(p));
+    return true;
 }

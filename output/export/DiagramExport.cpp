@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/output/CurrentPrinter.h"
 

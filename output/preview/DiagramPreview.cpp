@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/ErrorSink.h"
 #include "diagram/Errors.h"
 #include "diagram/Rounding.h"

@@ -12,12 +12,13 @@
 #include <memory>
 
 #include "blocks/DiagramBlock.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "diagram/UndoStack.h"
 #include "lines/DiagramSideLine.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "app/Fabout.h"
 #include "app/Help.h"
 #include "app/MainWindow.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "support/TestSupport.h"
 

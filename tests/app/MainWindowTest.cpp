@@ -7,8 +7,10 @@
 
 #include "app/MainWindow.h"
 #include "blocks/DiagramBlock.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/ErrorSink.h"
+#include "diagram/control/Diagram.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 
 namespace {

@@ -8,8 +8,9 @@
 #include <QTemporaryDir>
 
 #include "app/MainWindow.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/ErrorSink.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "diagram/output/CurrentPrinter.h"
 

@@ -2,7 +2,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "blocks/BlockDrawer.h"
+#include "diagram/BlockDrawer.h"
 #include "diagram/Canvas.h"
 #include "diagram/Graphics.h"
 

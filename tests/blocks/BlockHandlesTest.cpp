@@ -7,10 +7,10 @@
 
 #include "blocks/DiagramBlock.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
-#include "diagram/input/DragInfo.h"
-#include "lines/StretchHandle.h"
+#include "diagram/DragInfo.h"
+#include "diagram/StretchHandle.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "blocks/DiagramBlock.h"
 #include "blocks/DiagramGradient.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
-#include "lines/StretchHandle.h"
+#include "diagram/StretchHandle.h"
 #include "support/TestSupport.h"
 
 TEST(BlockSheet, WritesEveryShapeWithAndWithoutGradientShadowAndRotation)

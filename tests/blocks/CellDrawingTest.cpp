@@ -4,10 +4,11 @@
 #include <memory>
 
 #include "blocks/DiagramBlock.h"
-#include "blocks/TextCell.h"
+#include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 
 namespace {

@@ -7,18 +7,18 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
-#include "blocks/BlockDrawer.h"
+#include "diagram/BlockDrawer.h"
 #include "blocks/BlockShadow.h"
 #include "blocks/DiagramBlock.h"
 #include "blocks/DiagramGradient.h"
-#include "blocks/TextCell.h"
+#include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/Pictures.h"
-#include "lines/LinkPoint.h"
-#include "lines/StretchHandle.h"
+#include "diagram/LinkPoint.h"
+#include "diagram/StretchHandle.h"
 
 namespace {
 

@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "blocks/BlockDrawer.h"
+#include "diagram/BlockDrawer.h"
 #include "blocks/Electric.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "support/TestSupport.h"
 

@@ -7,16 +7,17 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "blocks/BlockDrawer.h"
+#include "diagram/BlockDrawer.h"
 #include "blocks/DiagramGradient.h"
 #include "blocks/Electric.h"
 #include "blocks/ElectricDevices.h"
-#include "blocks/TextCell.h"
+#include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 namespace {
 

@@ -5,17 +5,18 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "blocks/BlockDrawer.h"
+#include "diagram/BlockDrawer.h"
 #include "blocks/BlockShadow.h"
 #include "blocks/Flowchart.h"
-#include "blocks/TextCell.h"
+#include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "lines/DiagramLine.h"
-#include "lines/LinkPoint.h"
-#include "lines/StretchHandle.h"
+#include "diagram/LinkPoint.h"
+#include "diagram/StretchHandle.h"
 
 namespace {
 

@@ -8,12 +8,13 @@
 #include <functional>
 #include <memory>
 
-#include "blocks/DiagramMemo.h"
+#include "diagram/control/DiagramMemo.h"
 #include "blocks/DiagramBlock.h"
-#include "blocks/TextCell.h"
+#include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "diagram/UndoStack.h"
 #include "diagram/view/DiagramWindow.h"

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include "blocks/TextLayout.h"
+#include "diagram/TextLayout.h"
 #include "diagram/Canvas.h"
 #include "diagram/Graphics.h"
 

@@ -5,13 +5,14 @@
 #include <stdexcept>
 
 #include "blocks/DiagramBlock.h"
-#include "blocks/TextCell.h"
-#include "diagram/Diagram.h"
+#include "diagram/TextCell.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "lines/DiagramLine.h"
-#include "lines/StretchHandle.h"
+#include "diagram/StretchHandle.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "StreamTestSupport.h"
-#include "blocks/TextCell.h"
+#include "diagram/TextCell.h"
 #include "diagram/Errors.h"
 #include "diagram/UndoStack.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "blocks/DiagramBlock.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "lines/DiagramLine.h"
 

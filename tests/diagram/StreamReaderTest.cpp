@@ -3,12 +3,12 @@
 #include <QBuffer>
 
 #include "StreamTestSupport.h"
-#include "blocks/TextCell.h"
+#include "diagram/TextCell.h"
 #include "diagram/Errors.h"
 #include "diagram/StreamParser.h"
 #include "diagram/UndoStack.h"
-#include "lines/LinkPoint.h"
-#include "lines/StretchHandle.h"
+#include "diagram/LinkPoint.h"
+#include "diagram/StretchHandle.h"
 
 namespace {
 

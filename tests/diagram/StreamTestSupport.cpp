@@ -1,6 +1,7 @@
 #include "StreamTestSupport.h"
 
 #include "diagram/Errors.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 
 const TClassInfo& TStreamProbe::StaticClassInfo()

@@ -10,7 +10,7 @@
 
 #include "blocks/CustomDiagramBlock.h"
 #include "blocks/DiagramBlock.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "lines/DiagramLine.h"
 

@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "StreamTestSupport.h"
-#include "blocks/TextCell.h"
+#include "diagram/TextCell.h"
 #include "diagram/StreamWriter.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "StreamTestSupport.h"
-#include "blocks/TextCell.h"
+#include "diagram/TextCell.h"
 #include "diagram/UndoStack.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 namespace {
 

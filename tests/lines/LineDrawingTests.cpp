@@ -4,7 +4,7 @@
 #include "LinesFixture.h"
 #include "diagram/Canvas.h"
 #include "diagram/Graphics.h"
-#include "diagram/input/DragInfo.h"
+#include "diagram/DragInfo.h"
 #include "lines/HelperLine.h"
 #include "lines/LineArrow.h"
 #include "support/TestSupport.h"

@@ -3,10 +3,11 @@
 #include <climits>
 
 #include "LinesFixture.h"
-#include "blocks/TextCell.h"
+#include "diagram/TextCell.h"
 #include "diagram/Graphics.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
-#include "diagram/input/DragInfo.h"
+#include "diagram/DragInfo.h"
 #include "lines/LineArrow.h"
 
 namespace {

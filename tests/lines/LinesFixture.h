@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "blocks/DiagramBlock.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "lines/DiagramLine.h"
-#include "lines/LinkPoint.h"
-#include "lines/StretchHandle.h"
+#include "diagram/LinkPoint.h"
+#include "diagram/StretchHandle.h"
 
 class LinesTest : public ::testing::Test {
 protected:

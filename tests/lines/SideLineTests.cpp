@@ -3,8 +3,9 @@
 #include <climits>
 
 #include "LinesFixture.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
-#include "diagram/input/DragInfo.h"
+#include "diagram/DragInfo.h"
 #include "lines/DiagramSideLine.h"
 #include "lines/SideLineRouting.h"
 

@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 
 int main(int argc, char** argv)

@@ -5,7 +5,7 @@
 #include <QtCore/qnamespace.h>
 
 #include "InputTestSupport.h"
-#include "lines/StretchHandle.h"
+#include "diagram/StretchHandle.h"
 
 using namespace inputtest;
 

@@ -9,7 +9,8 @@
 
 #include "blocks/DiagramBlock.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
+#include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "diagram/input/GestureOverlay.h"
 

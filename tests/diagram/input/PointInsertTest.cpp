@@ -11,9 +11,9 @@
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
 #include "diagram/UndoStack.h"
-#include "diagram/input/DragInfo.h"
+#include "diagram/DragInfo.h"
 #include "lines/DiagramLine.h"
-#include "lines/StretchHandle.h"
+#include "diagram/StretchHandle.h"
 
 using namespace inputtest;
 
@@ -96,8 +96,8 @@ private:
         PenBrushGuard saved(info.Canvas);
         info.Canvas->Pen()->SetMode(pmNot);
         info.Canvas->Pen()->SetStyle(psDot);
-        const TPoint a = info.Diagram->DiagramToClient(info.StartPoint);
-        const TPoint b = info.Diagram->DiagramToClient(info.EndPoint);
+        const TPoint a = info.Diagram->DrawContext().ToDevice(info.StartPoint);
+        const TPoint b = info.Diagram->DrawContext().ToDevice(info.EndPoint);
         info.Canvas->MoveTo(a.X, a.Y);
         info.Canvas->LineTo(b.X, b.Y);
     }

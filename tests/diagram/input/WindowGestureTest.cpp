@@ -7,7 +7,7 @@
 #include "WindowTestSupport.h"
 #include "diagram/UndoStack.h"
 #include "diagram/view/DiagramRuler.h"
-#include "lines/StretchHandle.h"
+#include "diagram/StretchHandle.h"
 #include "support/TestSupport.h"
 
 using namespace inputtest;

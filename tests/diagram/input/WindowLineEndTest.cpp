@@ -5,9 +5,9 @@
 
 #include "WindowTestSupport.h"
 #include "diagram/Rounding.h"
-#include "diagram/input/DragInfo.h"
+#include "diagram/DragInfo.h"
 #include "lines/DiagramLine.h"
-#include "lines/StretchHandle.h"
+#include "diagram/StretchHandle.h"
 
 using namespace inputtest;
 

@@ -12,7 +12,7 @@
 #include "diagram/ErrorSink.h"
 #include "diagram/view/DiagramWindow.h"
 #include "diagram/view/SnapGrid.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 namespace inputtest {
 

@@ -10,7 +10,7 @@
 
 #include "blocks/DiagramBlock.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/output/CurrentPrinter.h"
 #include "diagram/view/ViewHost.h"
 

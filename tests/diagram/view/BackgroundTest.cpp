@@ -10,8 +10,9 @@
 #include "blocks/DiagramBlock.h"
 #include "blocks/DiagramGradient.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/output/CurrentPrinter.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/Pictures.h"
 #include "diagram/view/DiagramBackground.h"
@@ -19,7 +20,7 @@
 #include "diagram/view/DiagramScrollBar.h"
 #include "diagram/view/SnapGrid.h"
 #include "lines/DiagramLine.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -12,9 +12,10 @@
 
 #include "blocks/DiagramBlock.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/output/CurrentPrinter.h"
 #include "diagram/ErrorSink.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/view/DiagramRuler.h"
 #include "diagram/view/DiagramScrollBar.h"

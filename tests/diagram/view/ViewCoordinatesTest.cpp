@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "blocks/DiagramBlock.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/view/DiagramRuler.h"
 #include "diagram/view/DiagramScrollBar.h"
 

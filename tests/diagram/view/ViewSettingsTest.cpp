@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/view/DiagramBackground.h"
 #include "diagram/view/DiagramRuler.h"

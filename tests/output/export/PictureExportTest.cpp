@@ -6,7 +6,7 @@
 #include <QSvgRenderer>
 #include <QPainter>
 
-#include "blocks/TextCell.h"
+#include "diagram/TextCell.h"
 #include "diagram/Graphics.h"
 #include "tests/diagram/output/OutputFixture.h"
 #include "tests/output/ToolRun.h"

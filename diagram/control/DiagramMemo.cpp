@@ -1,14 +1,16 @@
-#include "blocks/DiagramMemo.h"
+#include "diagram/control/DiagramMemo.h"
 
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <exception>
 
-#include "blocks/TextCell.h"
+#include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/ErrorSink.h"
+#include "diagram/control/Diagram.h"
+#include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
 

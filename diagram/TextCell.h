@@ -3,7 +3,7 @@
 #include <memory>
 #include <QString>
 
-#include "blocks/TextLayout.h"
+#include "diagram/TextLayout.h"
 #include "diagram/Collection.h"
 #include "diagram/Colors.h"
 

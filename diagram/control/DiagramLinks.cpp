@@ -1,4 +1,4 @@
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 
 #include <cstdlib>
 
@@ -6,7 +6,7 @@
 #include "diagram/Canvas.h"
 #include "diagram/Graphics.h"
 #include "lines/CustomDiagramLine.h"
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 // The diagram's side of anchoring: the acceptance rules, collapsing and
 // finding link points.

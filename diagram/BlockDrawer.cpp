@@ -1,4 +1,4 @@
-#include "blocks/BlockDrawer.h"
+#include "diagram/BlockDrawer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -69,13 +69,13 @@ TCellTextLayout LayoutCellText(const TCellTextInfo& info, const TTextWidthFunc& 
 // The canvas font is restored afterwards.
 TRect RenderCellText(const TDiagramControl* owner, TCanvas* canvas, const TFont* font, const TCellTextInfo& info, bool draw);
 
-class TatDiagram;
+class TDiagramDocument;
 // The diagram's view as text cells need it: the scale of fonts and the
 // conversions between diagram and canvas coordinates of the current output.
-double CellViewScale(const TatDiagram* diagram);
-TRect CellRectToCanvas(const TatDiagram* diagram, const TRect& r);
-TPoint CellPointToCanvas(const TatDiagram* diagram, TPoint p);
-TRect CellRectToDiagram(const TatDiagram* diagram, const TRect& r);
+double CellViewScale(const TDiagramDocument* diagram);
+TRect CellRectToCanvas(const TDiagramDocument* diagram, const TRect& r);
+TPoint CellPointToCanvas(const TDiagramDocument* diagram, TPoint p);
+TRect CellRectToDiagram(const TDiagramDocument* diagram, const TRect& r);
 
 // Turns a point about a centre by an angle in degrees (clockwise on screen), rounded.
 TPoint TurnPoint(TPoint p, TPoint center, double angle);

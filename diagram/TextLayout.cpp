@@ -1,36 +1,36 @@
-#include "blocks/TextLayout.h"
+#include "diagram/TextLayout.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-#include "blocks/BlockDrawer.h"
+#include "diagram/BlockDrawer.h"
 #include "diagram/Canvas.h"
-#include "diagram/Diagram.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
 #include "diagram/TypeInfo.h"
 
 // ---- the view as text cells see it
 
-double CellViewScale(const TatDiagram* diagram)
+double CellViewScale(const TDiagramDocument* diagram)
 {
-    return diagram ? diagram->EffectiveZoomFactor() : 1.0;
+    return diagram ? diagram->DrawContext().SizeZoom : 1.0;
 }
 
-TRect CellRectToCanvas(const TatDiagram* diagram, const TRect& r)
+TRect CellRectToCanvas(const TDiagramDocument* diagram, const TRect& r)
 {
-    return diagram ? diagram->DiagramToClient(r) : r;
+    return diagram ? diagram->DrawContext().ToDevice(r) : r;
 }
 
-TPoint CellPointToCanvas(const TatDiagram* diagram, TPoint p)
+TPoint CellPointToCanvas(const TDiagramDocument* diagram, TPoint p)
 {
-    return diagram ? diagram->DiagramToClient(p) : p;
+    return diagram ? diagram->DrawContext().ToDevice(p) : p;
 }
 
-TRect CellRectToDiagram(const TatDiagram* diagram, const TRect& r)
+TRect CellRectToDiagram(const TDiagramDocument* diagram, const TRect& r)
 {
-    return diagram ? diagram->ClientToDiagram(r) : r;
+    return diagram ? diagram->DrawContext().ToDiagram(r) : r;
 }
 
 const TEnumInfo& AlignmentInfo()

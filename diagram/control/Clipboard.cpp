@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "blocks/CustomDiagramBlock.h"
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/Registry.h"
 #include "diagram/StreamParser.h"
@@ -212,8 +212,8 @@ void TatDiagram::PasteText(const QByteArray& text)
             SelectionChangeGuard selection(*this);
             UnselectAll();
             std::unordered_multiset<TPoint, PositionHash> taken;
-            for (TCustomDiagramBlock* b : FBlocks)
-                if (b->Visible())
+            for (TDiagramControl* c : FBlocks)
+                if (TCustomDiagramBlock* b = c->AsBlock(); b && b->Visible())
                     taken.insert({b->Left(), b->Top()});
             for (TDiagramControl* c : renamed) {
                 c->SetSelected(true);

@@ -1,4 +1,4 @@
-#include "lines/StretchHandle.h"
+#include "diagram/StretchHandle.h"
 
 #include <exception>
 

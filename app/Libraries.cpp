@@ -1,3 +1,5 @@
+#include "app/Libraries.h"
+
 #include "diagram/Registry.h"
 
 #include "blocks/DiagramBlock.h"
@@ -13,6 +15,8 @@ namespace {
 void RegisterEngineControls()
 {
     RegisterDControl(&TDiagramBlock::StaticClassInfo());
+    // What an insertion of an unknown identifier falls back to.
+    SetDefaultDControlClass(&TDiagramBlock::StaticClassInfo());
     RegisterDControl(&TDiagramLine::StaticClassInfo(), {}, "Line", "Lines");
     RegisterDControl(&TDiagramSideLine::StaticClassInfo(), {}, "Side line", "Lines");
 }

@@ -1,21 +1,17 @@
 #pragma once
-// TatDiagram: the diagram control. It is at once the document (the objects, in
-// z-order, with their selection and layers), its view and its controller.
-// This header holds the document side; the view (diagram/view), the input state
-// machine (diagram/input) and the output (diagram/output) add to the same class.
-#include <deque>
-#include <exception>
+// TatDiagram: the diagram control. It is the document (diagram/DiagramDocument)
+// with its view, its controller and its output. The view (diagram/view), the
+// input state machine (diagram/input) and the output (diagram/output) add to
+// this class; the in-place editor lives beside it.
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "diagram/Component.h"
-#include "diagram/DiagramControl.h"
+#include "diagram/DiagramDocument.h"
 
 class TFont;
 class TCustomDiagramBlock;
 class TCustomDiagramLine;
-class TDiagramUndoStack;
 class TCanvas;
 class TStretchHandle;
 class TGestureOverlay;
@@ -31,9 +27,6 @@ class TDiagramScrollBar;
 class TDiagramViewHost;
 class TPageLines;
 class TMargins;
-class QIODevice;
-class TStreamSink;
-struct TStreamObject;
 class QImage;
 class QPicture;
 enum TExportExtent : int;
@@ -57,65 +50,26 @@ const TEnumInfo& BevelCutInfo();
 enum THelpType { htKeyword, htContext };
 const TEnumInfo& HelpTypeInfo();
 
-// Output modes of a frame: the screen, a preview page, a printer page, an exported bitmap.
-enum TOutputMode { omScreen = 0, omPreview = 1, omPrinter = 2, omExport = 3 };
-
-using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TDiagramPaintEvent = std::function<void(TObject* Sender, TCanvas* ACanvas)>;
-using TDControlEvent = std::function<void(TObject* Sender, TDiagramControl* ADControl)>;
-using TBlockEvent = std::function<void(TObject* Sender, TCustomDiagramBlock* ABlock)>;
-using TLinkEvent = std::function<void(TObject* Sender, TCustomDiagramLine* ALink)>;
 using TDiagramCloseEditorEvent = std::function<void(TObject* Sender, TTextCell* ATextCell, bool AUpdate)>;
 using TDControlMouseEvent = std::function<void(TObject* Sender, TDiagramControl* ADControl, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TDControlMouseMoveEvent = std::function<void(TObject* Sender, TDiagramControl* ADControl, TShiftState Shift, int X, int Y)>;
 using TDiagramPosEvent = std::function<void(TObject* Sender, int X, int Y)>;
 // The four ways SelectNeighbour looks from the selection.
 enum TSelectDirection { sdUp, sdLeft, sdDown, sdRight };
-using TDiagramLinkEvent = std::function<void(TObject* Sender, TDiagramControl* ADControl, TCustomDiagramLine* ALink, TLinkPoint* ALinkPoint)>;
-using TAcceptAnchorEvent = std::function<void(TObject* Sender, TLinkPoint* ALink, TLinkPoint* AAnchor, bool& Accept)>;
-using TAcceptLinkEvent = std::function<void(TObject* Sender, TCustomDiagramLine* ALink, TLinkPoint* Anchor1, TLinkPoint* Anchor2, bool& Accept)>;
 using TDiagramDrawLinkPointEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, TLinkPoint* ALinkPoint, const TPoint& APoint, bool& DrawingDone)>;
-// Block painting: a handler that sets APainted replaces the default drawing.
-using TDrawBlockEvent = std::function<void(TObject* Sender, TCustomDiagramBlock* ABlock, TCanvas* Canvas, const TRect& ARect, bool& APainted)>;
-using TDrawShapeEvent = std::function<void(TObject* Sender, TCustomDiagramBlock* ABlock, TCanvas* Canvas, const TRect& ARect, double AAngle, bool& APainted)>;
-// Replaces a block's outline polygon when it returns at least three points.
-using TGetSurroundPtsEvent = std::function<void(TObject* Sender, TCustomDiagramBlock* ABlock, TPointArray& APts)>;
 
-class TatDiagram : public TComponent {
+class TatDiagram : public TDiagramDocument {
     QM_CLASS_INFO
 public:
     explicit TatDiagram(TComponent* owner = nullptr);
     ~TatDiagram() override;
 
-    // ---- the four lists
-    int DControlCount() const { return int(FDControls.size()); }
-    TDiagramControl* DControls(int index) const { return FDControls[std::size_t(index)]; }
-    int BlockCount() const { return int(FBlocks.size()); }
-    TCustomDiagramBlock* Blocks(int index) const { return FBlocks[std::size_t(index)]; }
-    int LineCount() const { return int(FLines.size()); }
-    TCustomDiagramLine* Lines(int index) const { return FLines[std::size_t(index)]; }
-    int SelectedCount() const { return int(FSelecteds.size()); }
-    TDiagramControl* Selecteds(int index) const { return FSelecteds[std::size_t(index)]; }
-    int SelectedBlockCount() const;
-    int SelectedLineCount() const;
-    int IndexOfDControl(const TDiagramControl* control) const;
+    // The document's blocks and lines with their family's type.
+    TCustomDiagramBlock* Blocks(int index) const;
+    TCustomDiagramLine* Lines(int index) const;
 
-    // ---- selection
-    void SelectAll();
-    void UnselectAll();
-    void SelectInRect(const TRect& rect);
-    void SelectDControl(TDiagramControl* control);
-    void UnselectDControl(TDiagramControl* control);
-
-    // ---- editing
-    void DeleteSelection(TControlRestrictions mask);
-    void BringToFront(TDiagramControl* control);
-    void SendToBack(TDiagramControl* control);
-    void BringSelectedToFront();
-    void SendSelectedToBack();
-    void MoveSelection(int dx, int dy);
-    TDiagramControl* CreateDControl(const TClassInfo& cls, const QString& identifier);
-    QString MakeUniqueName(const TDiagramControl* control) const;
+    // ---- insertion
     TDiagramMouseState StartInsert(const QString& identifier, bool keepInserting);
     void CancelInsert();
     TDiagramControl* InsertingControl() const { return FInsertingControl; }
@@ -130,55 +84,18 @@ public:
     TDiagramControl* TakeInsertingControl();
     TDiagramControl* HoveredControl() const { return FHovered; }
     void SetHoveredControl(TDiagramControl* control) { FHovered = control; }
+    void ResetSettings() override;
+    void Redraw() override;
+    void NotifyModified() override;
+    TDrawContext DrawContext(TCanvas* canvas = nullptr) const override;
+    bool ForcedGridPoint(TPoint& p) const override;
+    void CloseEditorFor(TDiagramControl* control) override;
+    void EditControlText(TDiagramControl* control) override;
+    void UpdateExtent() override;
+    void RequestRepaint() override;
 
-    void Clear();
-    virtual void ResetSettings();
-
-    // ---- brackets; each Begin must be matched by its End, also on failure
-    // (the guards below do that).
-    void BeginSelectionChange();
-    void EndSelectionChange();
-    void BeginUpdate() { ++FUpdateDepth; }
-    void EndUpdate();
-    void BeginMoving() { ++FMoveDepth; }
-    void EndMoving();
-    void BeginLoading() { ++FLoadDepth; }
-    void EndLoading();
-    int UpdateDepth() const { return FUpdateDepth; }
-    int SelectionChangeDepth() const { return FSelectionDepth; }
-    int MoveDepth() const { return FMoveDepth; }
-    int LoadDepth() const { return FLoadDepth; }
-    bool Moving() const { return FMoveDepth > 0; }
-
-    // ---- change notification
-    void Redraw();
-    // How many repaints were asked for (tests, and the view to coalesce).
-    int RedrawRequests() const { return FRedrawRequests; }
-    // Bumped whenever objects may have changed; data built from the objects
-    // (the side lines' crossing index) is stale once it differs.
-    unsigned ChangeStamp() const { return FChangeStamp; }
-    // Where the line family keeps its crossing index for this diagram.
-    std::shared_ptr<void>& LineCrossingCache() { return FLineCrossingCache; }
-    virtual void NotifyModified();
-    // The bracket of an editing step (diagram/EditStep.h): OnModified waits
-    // for its end; EndEditStep is true when the outermost step saw a change.
-    void BeginEditStep() { ++FEditDepth; }
-    bool EndEditStep();
-    bool IsLayerActive(int layer) const;
-
-    // ---- document settings
-    int ActiveLayers() const { return FActiveLayers; }
-    void SetActiveLayers(int value);
-    bool AutomaticNodes() const { return FAutomaticNodes; }
-    void SetAutomaticNodes(bool value);
-    bool ShowLinkPoints() const { return FShowLinkPoints; }
-    void SetShowLinkPoints(bool value);
     TDiagramKeyActions KeyActions() const { return FKeyActions; }
     void SetKeyActions(TDiagramKeyActions value) { FKeyActions = value; }
-    bool ShowHint() const { return FShowHint; }
-    void SetShowHint(bool value);
-    // The diagram's own font, which objects with DiagramFont on follow.
-    TFont* Font() const { return FFont.get(); }
     // The tooltip for a point in client coordinates; empty when none is shown.
     // The rectangle (client coordinates) is where the tooltip stays valid.
     bool HintAt(TPoint clientPoint, QString& hint, TRect& validRect) const;
@@ -193,6 +110,8 @@ public:
     int ClientWidth() const;
     int ClientHeight() const;
 
+    // The current output's mapping between diagram units and device pixels.
+    TViewTransform ViewTransform() const;
     TPoint DiagramToClient(TPoint p) const;
     TPoint DiagramToClient(TPointX p) const;
     TRect DiagramToClient(const TRect& r) const;
@@ -339,7 +258,6 @@ public:
     virtual bool AcceptLink(TCustomDiagramLine* link, TLinkPoint* anchor1, TLinkPoint* anchor2);
     virtual void DrawDiagram(TCanvas* canvas);
     virtual const TClassInfo& StreamDiagramClass() const;
-    virtual bool DoAfterDrawBlock(TCustomDiagramBlock* block, TCanvas* canvas, const TRect& rect);
     bool AcceptAnchor(TLinkPoint* linkPoint, TLinkPoint* anchor);
 
     // The link point within 5 units of P (diagram coordinates) on both axes:
@@ -352,24 +270,13 @@ public:
     // handler's drawing, a collapse box, or a small cross.
     void DrawLinkPoint(TCanvas* canvas, TLinkPoint* linkPoint, TPoint clientPoint);
 
-    // ---- seams filled by the view, the stream and undo
-    void UpdateExtent();
-    // Asks the window showing the diagram, if any, to paint again.
-    void RequestRepaint();
-    void PushUndoStack(const QString& actionName);
-    void ClearUndoStack();
+    // ---- painting helpers of the view
     // Draws the link points of a block just painted (screen frames, ShowLinkPoints on).
     void DrawLinkPoints(TCanvas* canvas, TDiagramControl* control);
     // Draws the collapse boxes of an object over everything else (screen frames).
     void DrawCollapseBoxes(TCanvas* canvas, TDiagramControl* control);
     // Draws the page lines over the grid (screen frames).
     void DrawPageLines(TCanvas* canvas);
-    // Moves a joining block's left-top corner onto the snap grid when the grid forces it.
-    void ForceToGrid(TCustomDiagramBlock* block);
-    // Closes the in-place editor without applying when it edits one of the object's cells.
-    void CloseEditorFor(TDiagramControl* control);
-    // Opens the in-place editor on the object's first text cell.
-    void EditControlText(TDiagramControl* control);
 
     // ---- the in-place text editor
     // True while the editor is open; the cell it edits is then not drawn.
@@ -384,24 +291,8 @@ public:
     void UpdateEditor();
     // The widget the editor lives on: the diagram window's drawing area.
     QWidget* EditorParent() const;
-    // ---- files, streams and the undo history
-    // Writes the diagram text to a temporary file beside the target and puts
-    // it in place only once complete: a failed save keeps the old file.
-    void SaveToFile(const QString& fileName);
-    void LoadFromFile(const QString& fileName);
-    // The text form, or (text false) the compact in-memory form.
-    void SaveToStream(QIODevice& stream, bool text = true);
-    void LoadFromStream(QIODevice& stream, bool text = true);
-    QByteArray SaveToText();
-    void LoadFromText(const QByteArray& text);
-    // The walk the writers share: the diagram block, its settings and objects.
-    void WriteDiagram(TStreamSink& sink);
-    // Replaces the document by a parsed stream (the reading steps after parsing).
-    void ReadStreamTree(const TStreamObject& root);
-    void Loaded() override;
-
-    // ---- the clipboard (diagram/Clipboard.cpp): diagram text plus an empty
-    // entry of the private format that says the text is ours.
+    // ---- the clipboard (diagram/control/Clipboard.cpp): diagram text plus an
+    // empty entry of the private format that says the text is ours.
     void CopyToClipboard();
     void CutToClipboard();
     void PasteFromClipboard();
@@ -411,12 +302,6 @@ public:
     QByteArray CopyText();
     // Pastes diagram text; a text that fails to read leaves the diagram as it was.
     void PasteText(const QByteArray& text);
-
-    void Undo();
-    void Redo();
-    QString NextUndoAction() const;
-    QString NextRedoAction() const;
-    TDiagramUndoStack* UndoStack() const { return FUndoStack.get(); }
 
     // ---- gestures (diagram/input). A double click arrives as a press with
     // ssDouble in the shift state.
@@ -457,44 +342,19 @@ public:
     TDiagramPosEvent OnDControlResizing;
 
     // ---- events
-    TDControlEvent OnInsertDControl;
-    TDControlEvent OnRemoveDControl;
-    TBlockEvent OnInsertBlock;
-    TLinkEvent OnInsertLink;
-    TDControlEvent OnSelectDControl;
-    TDControlEvent OnUnselectDControl;
-    TNotifyEvent OnSelectionChanging;
-    TNotifyEvent OnSelectionChanged;
-    TNotifyEvent OnModified;
-    TDiagramLinkEvent OnLinkAdded;
-    TDiagramLinkEvent OnLinkRemoved;
     TDiagramCloseEditorEvent OnCloseEditor;
-    TAcceptAnchorEvent OnAcceptAnchor;
-    TAcceptLinkEvent OnAcceptLink;
     TDiagramDrawLinkPointEvent OnDrawLinkPoint;
-    TDrawBlockEvent OnDrawBlock;
-    TDrawShapeEvent OnDrawShape;
-    TDrawBlockEvent OnAfterDrawBlock;
-    TGetSurroundPtsEvent OnGetSurroundPts;
-
-    // ---- used by TDiagramControl when an object joins or leaves
-    void AddDControl(TDiagramControl* control);
-    void RemoveDControl(TDiagramControl* control);
-    void AddBlock(TCustomDiagramBlock* block);
-    void RemoveBlock(TCustomDiagramBlock* block);
-    void AddLine(TCustomDiagramLine* line);
-    void RemoveLine(TCustomDiagramLine* line);
 
     // Called by a ruler when it changed (grid size, repaint).
     void RulerChanged(TDiagramRuler* ruler, bool resized);
 
-    static const TPropInfo& PropActiveLayers();
-    static const TPropInfo& PropAutomaticNodes();
-    static const TPropInfo& PropShowLinkPoints();
     static const TPropInfo& PropKeyActions();
 
+protected:
+    void ControlLeaving(TDiagramControl* control) override;
+    void Cleared() override;
+
 private:
-    void DiagramFontChanged();
 
     std::unique_ptr<TDiagramInput> FInput;
     TGestureOverlay* FOverlay = nullptr;
@@ -509,33 +369,13 @@ private:
     TPointX OutputScale() const;
     void DrawRulers(TCanvas* canvas, const TRect& clip);
 
-    std::deque<TDiagramControl*> FDControls;
-    std::deque<TCustomDiagramBlock*> FBlocks;
-    std::deque<TCustomDiagramLine*> FLines;
-    std::deque<TDiagramControl*> FSelecteds;
-    int FSelectionDepth = 0;
-    int FUpdateDepth = 0;
-    int FMoveDepth = 0;
-    int FLoadDepth = 0;
-    int FEditDepth = 0;
-    bool FEditModified = false;
     bool FPainting = false;
-    int FRedrawRequests = 0;
-    unsigned FChangeStamp = 0;
-    std::shared_ptr<void> FLineCrossingCache;
     TDiagramControl* FInsertingControl = nullptr;
     bool FKeepInserting = false;
     TDiagramControl* FHovered = nullptr;
-    int FActiveLayers = 0;
-    bool FAutomaticNodes = false;
-    bool FShowLinkPoints = true;
     TDiagramKeyActions FKeyActions{kaEscape, kaMove, kaPage, kaResize, kaSelect};
-    bool FShowHint = false;
-    std::unique_ptr<TFont> FFont;
     // The in-place editor, a child of the diagram's window, created when first needed.
     TDiagramMemo* FEditor = nullptr;
-    bool FParentFont = true;
-    bool FApplyingParentFont = false;
 
     // ---- view state
     TDiagramViewHost* FHost = nullptr;
@@ -589,40 +429,4 @@ private:
     THelpType FHelpType = htContext;
     QString FHelpKeyword;
     int FHelpContext = 0;
-    std::unique_ptr<TDiagramUndoStack> FUndoStack;
 };
-
-// Scope guards for the diagram's brackets: the closing call runs also when an
-// exception leaves the scope. A failure of the closing call itself is passed on,
-// unless another failure is already on its way out.
-template <void (TatDiagram::*Begin)(), void (TatDiagram::*End)()>
-class DiagramBracket {
-public:
-    explicit DiagramBracket(TatDiagram& diagram)
-        : FDiagram(diagram), FUncaught(std::uncaught_exceptions())
-    {
-        (FDiagram.*Begin)();
-    }
-    ~DiagramBracket() noexcept(false)
-    {
-        if (std::uncaught_exceptions() > FUncaught) {
-            try {
-                (FDiagram.*End)();
-            } catch (...) {
-            }
-        } else {
-            (FDiagram.*End)();
-        }
-    }
-    DiagramBracket(const DiagramBracket&) = delete;
-    DiagramBracket& operator=(const DiagramBracket&) = delete;
-
-private:
-    TatDiagram& FDiagram;
-    int FUncaught;
-};
-
-using SelectionChangeGuard = DiagramBracket<&TatDiagram::BeginSelectionChange, &TatDiagram::EndSelectionChange>;
-using UpdateGuard = DiagramBracket<&TatDiagram::BeginUpdate, &TatDiagram::EndUpdate>;
-using MovingGuard = DiagramBracket<&TatDiagram::BeginMoving, &TatDiagram::EndMoving>;
-using LoadingGuard = DiagramBracket<&TatDiagram::BeginLoading, &TatDiagram::EndLoading>;

@@ -1,8 +1,8 @@
-#include "blocks/TextCell.h"
+#include "diagram/TextCell.h"
 
 #include <algorithm>
 
-#include "blocks/BlockDrawer.h"
+#include "diagram/BlockDrawer.h"
 #include "diagram/DiagramControl.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"

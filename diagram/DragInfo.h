@@ -4,7 +4,7 @@
 #include "diagram/Types.h"
 
 class TCanvas;
-class TatDiagram;
+class TDiagramDocument;
 class TDiagramControl;
 class TCustomDiagramBlock;
 class TLinkPoint;
@@ -35,7 +35,7 @@ struct THandleDragInfo {
 };
 
 struct TInsertDragInfo {
-    TatDiagram* Diagram = nullptr;
+    TDiagramDocument* Diagram = nullptr;
     TCanvas* Canvas = nullptr;
     TDragMode Mode = dmErase;
     TLinkPoint* SourceAnchor = nullptr;

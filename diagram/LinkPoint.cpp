@@ -1,12 +1,11 @@
-#include "lines/LinkPoint.h"
+#include "diagram/LinkPoint.h"
 
 #include <algorithm>
 #include <unordered_set>
 
-#include "diagram/Diagram.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/DiagramControl.h"
 #include "diagram/Rounding.h"
-#include "lines/CustomDiagramLine.h"
 
 const TEnumInfo& AnchorOrientationInfo()
 {
@@ -108,7 +107,7 @@ void TLinkPoint::Unregister()
     if (it != at->FAnchoredLinks.end())
         at->FAnchoredLinks.erase(it);
     FRegisteredAt = nullptr;
-    if (auto* line = dynamic_cast<TCustomDiagramLine*>(Owner()))
+    if (TCustomDiagramLine* line = Owner() ? Owner()->AsLine() : nullptr)
         if (TDiagramControl* anchorOwner = at->Owner())
             anchorOwner->LinkRemoved(line, this);
 }
@@ -125,7 +124,7 @@ void TLinkPoint::Register()
     TLinkPoint* at = points->Items(FAnchorIndex);
     at->FAnchoredLinks.push_back(this);
     FRegisteredAt = at;
-    if (auto* line = dynamic_cast<TCustomDiagramLine*>(Owner()))
+    if (TCustomDiagramLine* line = Owner() ? Owner()->AsLine() : nullptr)
         FAnchor->LinkAdded(line, this);
 }
 

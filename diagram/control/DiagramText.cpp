@@ -1,8 +1,9 @@
-#include "diagram/Diagram.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/EditStep.h"
+#include "diagram/control/Diagram.h"
 
-#include "blocks/DiagramMemo.h"
-#include "blocks/TextCell.h"
+#include "diagram/control/DiagramMemo.h"
+#include "diagram/TextCell.h"
 #include "diagram/view/ViewHost.h"
 
 // The in-place text editor of the diagram: one borderless editor, a child of
