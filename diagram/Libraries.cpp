@@ -1,5 +1,6 @@
 #include "diagram/Registry.h"
 
+#include "blocks/Arrows.h"
 #include "blocks/DiagramBlock.h"
 #include "blocks/Electric.h"
 #include "blocks/ElectricDevices.h"
@@ -29,4 +30,5 @@ void RegisterDiagramLibraries()
     RegisterElectricBlocks();
     RegisterElectricDeviceBlocks();
     RegisterFlowchartBlocks();
+    RegisterArrowBlocks();
 }
