@@ -21,39 +21,47 @@ TComponent* Create(TComponent* owner)
     return new T(owner);
 }
 
+// A new arrow does not start at 0, so a 0 must be written.
+TPropInfo Float(const QString& name, double (A::*get)() const, void (A::*set)(double))
+{
+    TPropInfo p = props::Float<A>(name, get, set);
+    p.StoreZero = true;
+    return p;
+}
+
 const TPropInfo& PropShaftLength()
 {
-    static const TPropInfo p = props::Float<A>("ShaftLength", &A::ShaftLength, &A::SetShaftLength);
+    static const TPropInfo p = Float("ShaftLength", &A::ShaftLength, &A::SetShaftLength);
     return p;
 }
 
 const TPropInfo& PropShaftWidth()
 {
-    static const TPropInfo p = props::Float<A>("ShaftWidth", &A::ShaftWidth, &A::SetShaftWidth);
+    static const TPropInfo p = Float("ShaftWidth", &A::ShaftWidth, &A::SetShaftWidth);
     return p;
 }
 
 const TPropInfo& PropMaxShaftLength()
 {
-    static const TPropInfo p = props::Float<A>("MaxShaftLength", &A::MaxShaftLength, &A::SetMaxShaftLength);
+    static const TPropInfo p = Float("MaxShaftLength", &A::MaxShaftLength, &A::SetMaxShaftLength);
     return p;
 }
 
 const TPropInfo& PropMinShaftLength()
 {
-    static const TPropInfo p = props::Float<A>("MinShaftLength", &A::MinShaftLength, &A::SetMinShaftLength);
+    static const TPropInfo p = Float("MinShaftLength", &A::MinShaftLength, &A::SetMinShaftLength);
     return p;
 }
 
 const TPropInfo& PropMaxShaftWidth()
 {
-    static const TPropInfo p = props::Float<A>("MaxShaftWidth", &A::MaxShaftWidth, &A::SetMaxShaftWidth);
+    static const TPropInfo p = Float("MaxShaftWidth", &A::MaxShaftWidth, &A::SetMaxShaftWidth);
     return p;
 }
 
 const TPropInfo& PropMinShaftWidth()
 {
-    static const TPropInfo p = props::Float<A>("MinShaftWidth", &A::MinShaftWidth, &A::SetMinShaftWidth);
+    static const TPropInfo p = Float("MinShaftWidth", &A::MinShaftWidth, &A::SetMinShaftWidth);
     return p;
 }
 
@@ -203,6 +211,13 @@ TPoint TCustomArrowBlock::GetShaftHandlePos() const
 
 void TCustomArrowBlock::UpdateLinkPoints()
 {
+    // The handle keeps its reference position too, so a drag that changed
+    // the shape is seen as a change of the block's geometry.
+    if (FShaftHandle) {
+        const TPointX h = HandlePoint(FShaftLength, FShaftWidth);
+        FShaftHandle->SetOrX(h.X);
+        FShaftHandle->SetOrY(h.Y);
+    }
     const std::vector<TLinkPlace> places = LinkPlaces(FShaftLength, FShaftWidth);
     TLinkPoints* points = LinkPoints();
     for (std::size_t i = 0; i < places.size(); ++i) {

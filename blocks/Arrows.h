@@ -34,7 +34,8 @@ public:
 
     // Diagram position of the shaft handle, from the stored L and W.
     TPoint GetShaftHandlePos() const;
-    // Adds the class's missing link points and moves them to their places.
+    // Adds the class's missing link points and moves them, and the shaft
+    // handle, to their places.
     void UpdateLinkPoints();
     // The outline from the drawer's current rectangle and angle; while the
     // shaft handle is dragged it shows the values under the mouse.

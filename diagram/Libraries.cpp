@@ -5,7 +5,13 @@
 #include "blocks/Electric.h"
 #include "blocks/ElectricDevices.h"
 #include "blocks/Flowchart.h"
+#include "blocks/PolygonBlock.h"
+#include "blocks/TextBlock.h"
+#include "lines/DiagramArc.h"
+#include "lines/DiagramBezier.h"
 #include "lines/DiagramLine.h"
+#include "lines/DiagramLineJoin.h"
+#include "lines/DiagramPolyLine.h"
 
 namespace {
 
@@ -13,7 +19,13 @@ namespace {
 void RegisterEngineControls()
 {
     RegisterDControl(&TDiagramBlock::StaticClassInfo());
+    RegisterDControl(&TDiagramLineJoin::StaticClassInfo());
+    RegisterDControl(&TTextBlock::StaticClassInfo(), {}, "Text");
     RegisterDControl(&TDiagramLine::StaticClassInfo(), {}, "Line", "Lines");
+    RegisterDControl(&TDiagramPolyLine::StaticClassInfo(), {}, "Poly line", "Lines");
+    RegisterDControl(&TPolygonBlock::StaticClassInfo(), {}, "Polygon");
+    RegisterDControl(&TDiagramArc::StaticClassInfo(), {}, "Arc", "Lines");
+    RegisterDControl(&TDiagramBezier::StaticClassInfo(), {}, "Bezier", "Lines");
 }
 
 } // namespace

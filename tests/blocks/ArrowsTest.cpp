@@ -414,6 +414,17 @@ TEST_F(Arrows, EachClassKeepsItsShapeThroughASaveLoadUndoAndRedo)
     EXPECT_EQ(first->ShaftLength(), 25.5);
     EXPECT_EQ(first->MaxShaftWidth(), 60);
 
+    // A value at 0, where no new arrow starts, is written too.
+    auto* zero = static_cast<TCustomArrowBlock*>(diagram->Blocks(0));
+    zero->SetShaftLength(0);
+    zero->SetMinShaftWidth(0);
+    zero->SetShaftWidth(0);
+    copy->LoadFromText(diagram->SaveToText());
+    auto* zeroCopy = static_cast<TCustomArrowBlock*>(copy->Blocks(0));
+    EXPECT_EQ(zeroCopy->ShaftLength(), 0);
+    EXPECT_EQ(zeroCopy->ShaftWidth(), 5) << "clamped by the class's minimum while reading";
+    EXPECT_EQ(zeroCopy->MinShaftWidth(), 0);
+
     for (int i = 0; i < diagram->BlockCount(); ++i)
         static_cast<TCustomArrowBlock*>(diagram->Blocks(i))->SetShaftWidth(10);
     diagram->PushUndoStack("narrow");
