@@ -2,11 +2,18 @@
 
 #include "diagram/Registry.h"
 
+#include "blocks/Arrows.h"
 #include "blocks/DiagramBlock.h"
 #include "blocks/Electric.h"
 #include "blocks/ElectricDevices.h"
 #include "blocks/Flowchart.h"
+#include "blocks/PolygonBlock.h"
+#include "blocks/TextBlock.h"
+#include "lines/DiagramArc.h"
+#include "lines/DiagramBezier.h"
 #include "lines/DiagramLine.h"
+#include "lines/DiagramLineJoin.h"
+#include "lines/DiagramPolyLine.h"
 #include "lines/DiagramSideLine.h"
 
 namespace {
@@ -17,8 +24,14 @@ void RegisterEngineControls()
     RegisterDControl(&TDiagramBlock::StaticClassInfo());
     // What an insertion of an unknown identifier falls back to.
     SetDefaultDControlClass(&TDiagramBlock::StaticClassInfo());
+    RegisterDControl(&TDiagramLineJoin::StaticClassInfo());
+    RegisterDControl(&TTextBlock::StaticClassInfo(), {}, "Text");
     RegisterDControl(&TDiagramLine::StaticClassInfo(), {}, "Line", "Lines");
     RegisterDControl(&TDiagramSideLine::StaticClassInfo(), {}, "Side line", "Lines");
+    RegisterDControl(&TDiagramPolyLine::StaticClassInfo(), {}, "Poly line", "Lines");
+    RegisterDControl(&TPolygonBlock::StaticClassInfo(), {}, "Polygon");
+    RegisterDControl(&TDiagramArc::StaticClassInfo(), {}, "Arc", "Lines");
+    RegisterDControl(&TDiagramBezier::StaticClassInfo(), {}, "Bezier", "Lines");
 }
 
 } // namespace
@@ -35,4 +48,5 @@ void RegisterDiagramLibraries()
     RegisterElectricBlocks();
     RegisterElectricDeviceBlocks();
     RegisterFlowchartBlocks();
+    RegisterArrowBlocks();
 }

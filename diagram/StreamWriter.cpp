@@ -117,7 +117,7 @@ void WriteProperty(TStreamSink& sink, TPersistent& instance, const TWriteStep& s
     case TPropKind::Float: {
         double v = p.GetFloat(instance);
         // Not-a-number and infinities have no written form; they read as absent.
-        if (v == 0 || !std::isfinite(v))
+        if ((v == 0 && !p.StoreZero) || !std::isfinite(v))
             return;
         begin();
         sink.FloatValue(v);

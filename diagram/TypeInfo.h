@@ -58,6 +58,9 @@ struct TPropInfo {
     const TEnumInfo* Enum = nullptr;          // enumerations, Booleans and sets (element type)
     std::optional<std::int64_t> Default;      // declared default of ordinal properties
     std::function<bool(const TPersistent&)> Stored;  // stored-condition; empty means stored
+    // Floats are left out at 0 unless this is set: for values whose 0 differs
+    // from what a new object starts with.
+    bool StoreZero = false;
 
     std::function<std::int64_t(const TPersistent&)> GetOrd;
     std::function<void(TPersistent&, std::int64_t)> SetOrd;

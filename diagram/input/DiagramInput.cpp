@@ -276,7 +276,9 @@ TStretchHandle* TatDiagram::FindHandleAt(TPoint p) const
         if (!c->Selected() || !c->IsShown())
             continue;
         TStretchHandles* handles = c->Handles();
-        for (int i = 0; i < handles->Count(); ++i) {
+        // Later handles are drawn over earlier ones (a polygon's vertex over
+        // the size handle on the same corner): the one on top is hit.
+        for (int i = handles->Count() - 1; i >= 0; --i) {
             TStretchHandle* h = handles->Items(i);
             if (!h->Visible())
                 continue;

@@ -223,7 +223,12 @@ TEST_F(Electric, RegistersBothLibrariesInOrderBetweenTheEngineAndTheFlowchart)
     EXPECT_EQ(lastElectric - firstElectric, 20) << "the 21 entries stand together";
     EXPECT_LT(lastElectric, firstFlowchart);
     EXPECT_EQ(FindDControlEntry("TElectricBlock"), nullptr);
-    EXPECT_EQ(reg.Categories(), (std::vector<QString>{"Lines", "Electric", "Flowchart"}));
+    // Other libraries add their own categories; these three keep their order.
+    std::vector<QString> categories;
+    for (const QString& c : reg.Categories())
+        if (c == "Lines" || c == "Electric" || c == "Flowchart")
+            categories.push_back(c);
+    EXPECT_EQ(categories, (std::vector<QString>{"Lines", "Electric", "Flowchart"}));
 }
 
 TEST_F(Electric, EachClassIsCreatedWithItsSizeMinimumAndPins)
