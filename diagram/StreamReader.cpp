@@ -11,6 +11,7 @@
 #include "diagram/Diagram.h"
 #include "diagram/DiagramControl.h"
 #include "diagram/Errors.h"
+#include "diagram/GeometryLimits.h"
 
 namespace {
 
@@ -39,6 +40,17 @@ const TPropInfo* FindProp(const TClassInfo& info, const QString& name)
     if (const TPropInfo* p = it->second.value(name, nullptr))
         return p;
     return it->second.value(name.toLower(), nullptr);
+}
+
+// Positions, sizes and angles far beyond any drawing are refused (see
+// GeometryLimits.h). Every floating-point property of the program is a
+// position, a size or an angle; of the integers, these are.
+constexpr double MaxCoordinate = qm::MaxCoordinate;
+
+bool IsPositionOrSize(const TPropInfo& p)
+{
+    static const QStringList names = {"Left", "Top", "Width", "Height", "X", "Y", "MinWidth", "MinHeight", "Size"};
+    return names.contains(p.Name);
 }
 
 [[noreturn]] void InvalidValue()
@@ -170,16 +182,33 @@ void TStreamReader::ReadDiagram(const TStreamObject& root)
     FGenerations.reserve(root.Children.size() * 4);
     for (const TStreamObject& child : root.Children)
         ReadObject(child);
-    FDiagram.Loaded();
+    FLine = root.Line;
+    AtLine([&] { FDiagram.Loaded(); });
     RunLoaded();
+    FLine = 0;
     ResolveReferences();
+}
+
+template <class F>
+void TStreamReader::AtLine(F&& step)
+{
+    try {
+        step();
+    } catch (const ELineReadError&) {
+        throw;
+    } catch (const EDiagramError& e) {
+        if (FLine <= 0)
+            throw;
+        throw ELineReadError(e.Message(), FLine);
+    }
 }
 
 void TStreamReader::ReadObject(const TStreamObject& block)
 {
+    FLine = block.Line;
     const TClassInfo* cls = FindClass(block.ClassName);
     if (!cls || !cls->Create || !cls->InheritsFrom(TDiagramControl::StaticClassInfo()))
-        throw EComponentError(QString("Class %1 not found").arg(block.ClassName));
+        throw ELineReadError(QString("Class %1 not found").arg(block.ClassName), FLine);
     std::size_t fixups = FFixups.size();
     std::unique_ptr<TDiagramControl> control(static_cast<TDiagramControl*>(cls->Create(FDiagram.Owner())));
     control->SetComponentStateFlag(csLoading, true);
@@ -188,16 +217,21 @@ void TStreamReader::ReadObject(const TStreamObject& block)
         if (!block.Name.isEmpty()) {
             if (!FReservedName.isEmpty() && block.Name.compare(FReservedName, Qt::CaseInsensitive) == 0)
                 throw EComponentError(QString("A component named %1 already exists").arg(block.Name));
-            control->SetName(block.Name);
+            AtLine([&] { control->SetName(block.Name); });
         }
         ReadProperties(*control, control->Name(), block.Properties);
         control->SetComponentStateFlag(csReading, false);
-        control->SetDiagram(&FDiagram);
+        FLine = block.Line;
+        AtLine([&] { control->SetDiagram(&FDiagram); });
+    } catch (const EComponentError& e) {
+        FFixups.resize(fixups);
+        throw ELineReadError(e.Message(), block.Line);
     } catch (...) {
         FFixups.resize(fixups);
         throw;
     }
     FObjects.push_back(control.release());
+    FObjectLines.push_back(block.Line);
     // Objects have no children of their own: blocks nested deeper are read
     // as objects of the diagram, in file order.
     for (const TStreamObject& child : block.Children)
@@ -206,9 +240,10 @@ void TStreamReader::ReadObject(const TStreamObject& block)
 
 void TStreamReader::RunLoaded()
 {
-    for (TDiagramControl* control : FObjects) {
-        control->Loaded();
-        control->SetComponentStateFlag(csLoading, false);
+    for (std::size_t i = 0; i < FObjects.size(); ++i) {
+        FLine = FObjectLines[i];
+        AtLine([&] { FObjects[i]->Loaded(); });
+        FObjects[i]->SetComponentStateFlag(csLoading, false);
     }
 }
 
@@ -259,13 +294,14 @@ void TStreamReader::ReadProperties(TPersistent& instance, const QString& objectN
             ApplyProperty(instance, property);
         } catch (const std::exception& e) {
             QString dot = objectName.isEmpty() ? QString() : QStringLiteral(".");
-            throw EReadError(QString("Error reading %1%2%3: %4").arg(objectName, dot, property.Path, MessageOf(e)));
+            throw ELineReadError(QString("Error reading %1%2%3: %4").arg(objectName, dot, property.Path, MessageOf(e)), FLine);
         }
     }
 }
 
 void TStreamReader::ApplyProperty(TPersistent& instance, const TStreamProperty& property)
 {
+    FLine = property.Line;
     TPersistent* target = &instance;
     const TPropInfo* prop = nullptr;
     if (!property.Path.contains(QLatin1Char('.'))) {
@@ -301,7 +337,7 @@ void TStreamReader::ApplyValue(TPersistent& instance, const TPropInfo& p, const 
             value = v.Float;
         else
             InvalidValue();
-        if (!std::isfinite(value))
+        if (!std::isfinite(value) || std::fabs(value) > MaxCoordinate)
             InvalidValue();
         p.SetFloat(instance, value);
         return;
@@ -371,8 +407,15 @@ void TStreamReader::ApplyValue(TPersistent& instance, const TPropInfo& p, const 
         // Assigned once every object is read: the target may come later.
         FFixups.push_back({&instance, &p, v.Text, FChain});
         return;
-    default:
-        p.SetOrd(instance, OrdinalOf(p, v));
+    default: {
+        const std::int64_t value = OrdinalOf(p, v);
+        // Checked as written: the unsigned reading of 32-bit values is no
+        // way to reach a position.
+        const std::int64_t written = v.Kind == TStreamValue::vaInteger ? v.Int : value;
+        if (p.Kind == TPropKind::Integer && IsPositionOrSize(p) && (written > MaxCoordinate || written < -MaxCoordinate))
+            InvalidValue();
+        p.SetOrd(instance, value);
         return;
+    }
     }
 }
