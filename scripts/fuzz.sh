@@ -17,7 +17,9 @@ mkdir -p "$build/corpus" "$build/findings"
 export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
-# -timeout: one input that takes longer is a hang (the angle loops once took forever).
-exec "$build/quillmap_fuzz_load" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+# -timeout: one input that takes longer is a hang (the angle loops once took
+# forever). Every input takes milliseconds; the margin is for a busy machine,
+# where 5 seconds once passed on a tiny input that was merely not scheduled.
+exec "$build/quillmap_fuzz_load" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
   -dict=fuzz/diagram.dict -artifact_prefix="$build/findings/" -print_final_stats=1 \
   "$build/corpus" fuzz/corpus
