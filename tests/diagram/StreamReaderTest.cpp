@@ -9,6 +9,7 @@
 #include "diagram/Errors.h"
 #include "diagram/StreamParser.h"
 #include "diagram/UndoStack.h"
+#include "diagram/view/DiagramScrollBar.h"
 #include "lines/LinkPoint.h"
 #include "lines/StretchHandle.h"
 
@@ -389,6 +390,35 @@ TEST_F(StreamReader, NumberLimits)
             EXPECT_TRUE(saved.contains("    " + c.written + "\r\n")) << saved.constData();
         EXPECT_EQ(LoadError(saved), "");
     }
+}
+
+// Shifting a drawing to the origin would take its far side beyond what a
+// file holds (and an int beyond its range); such a drawing stays where it
+// is, and its extent at any zoom stays in range.
+TEST_F(StreamReader, DrawingsAtTheLimitsStayWhereAFileCanHoldThem)
+{
+    diagram->SetAutoScroll(true);
+    const QByteArray text = Crlf({"object TatDiagram", "  AutoScroll = True", "  object B1: TDiagramBlock",
+                                  "    Left = -500000000", "    Top = -500000000", "    Width = 500000000",
+                                  "    Height = 500000000", "  end", "  object B2: TDiagramBlock", "    Left = 500000000",
+                                  "    Top = 500000000", "    Width = 500000000", "    Height = 500000000", "  end", "end"});
+    ASSERT_EQ(LoadError(text), "");
+    auto* b1 = static_cast<TDiagramBlock*>(diagram->DControls(0));
+    EXPECT_EQ(b1->Left(), -500000000);
+    EXPECT_EQ(b1->Top(), -500000000);
+    const QByteArray saved = diagram->SaveToText();
+    EXPECT_EQ(LoadError(saved), "");
+    EXPECT_EQ(diagram->SaveToText(), saved);
+    for (int zoom : {1, 100, 1000}) {
+        diagram->SetZoom(zoom);
+        EXPECT_GT(diagram->HorzScrollBar()->Range(), 0) << zoom;
+        EXPECT_GT(diagram->VertScrollBar()->Range(), 0) << zoom;
+    }
+    // A drawing with room to move is still brought right of and below the origin.
+    ASSERT_EQ(LoadError(Crlf({"object TatDiagram", "  object B1: TDiagramBlock", "    Left = -30", "    Top = -20",
+                              "  end", "end"})), "");
+    EXPECT_EQ(static_cast<TDiagramBlock*>(diagram->DControls(0))->Left(), 0);
+    EXPECT_EQ(static_cast<TDiagramBlock*>(diagram->DControls(0))->Top(), 0);
 }
 
 TEST_F(StreamReader, HandleAndLinkPointCoordinatesHaveTheSameLimits)
