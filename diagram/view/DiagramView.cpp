@@ -327,13 +327,16 @@ void TatDiagram::UpdateExtent()
             int dx = qm::Round(-minLeft / z);
             int dy = qm::Round(-minTop / z);
             // No shift takes a drawing beyond what a file can hold: far-out
-            // drawings stay partly left of or above the origin.
-            if (dx > qm::MaxCoordinate - farRight) {
-                dx = std::max(0, qm::MaxCoordinate - farRight);
+            // drawings stay partly left of or above the origin. The extent is
+            // rounded, so a unit is kept for the fractions of handles.
+            const int roomX = qm::MaxCoordinate - 1 - farRight;
+            const int roomY = qm::MaxCoordinate - 1 - farBottom;
+            if (dx > roomX) {
+                dx = std::max(0, roomX);
                 shiftX = qm::Round(dx * z);
             }
-            if (dy > qm::MaxCoordinate - farBottom) {
-                dy = std::max(0, qm::MaxCoordinate - farBottom);
+            if (dy > roomY) {
+                dy = std::max(0, roomY);
                 shiftY = qm::Round(dy * z);
             }
             std::vector<TDiagramControl*> controls(FDControls.begin(), FDControls.end());
