@@ -7,5 +7,9 @@
 namespace qm {
 
 constexpr int MaxCoordinate = 500000000;
+// A size may span two positions (a text cell along a line from one side of
+// the drawing to the other), with room for what text adds; a position inside
+// a block plus such a size still stays inside an int.
+constexpr int MaxSize = 2 * MaxCoordinate + 10000000;
 
 } // namespace qm

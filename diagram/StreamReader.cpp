@@ -44,13 +44,20 @@ const TPropInfo* FindProp(const TClassInfo& info, const QString& name)
 
 // Positions, sizes and angles far beyond any drawing are refused (see
 // GeometryLimits.h). Every floating-point property of the program is a
-// position, a size or an angle; of the integers, these are.
+// position (handles, link points, grid steps) or an angle.
 constexpr double MaxCoordinate = qm::MaxCoordinate;
 
-bool IsPositionOrSize(const TPropInfo& p)
+// The largest value an integer property may take: positions and sizes are
+// limited, other integers keep their whole range.
+std::int64_t IntegerLimit(const TPropInfo& p)
 {
-    static const QStringList names = {"Left", "Top", "Width", "Height", "X", "Y", "MinWidth", "MinHeight", "Size"};
-    return names.contains(p.Name);
+    static const QStringList positions = {"Left", "Top", "X", "Y"};
+    static const QStringList sizes = {"Width", "Height", "MinWidth", "MinHeight", "Size"};
+    if (positions.contains(p.Name))
+        return qm::MaxCoordinate;
+    if (sizes.contains(p.Name))
+        return qm::MaxSize;
+    return std::numeric_limits<std::int64_t>::max();
 }
 
 [[noreturn]] void InvalidValue()
@@ -412,8 +419,11 @@ void TStreamReader::ApplyValue(TPersistent& instance, const TPropInfo& p, const 
         // Checked as written: the unsigned reading of 32-bit values is no
         // way to reach a position.
         const std::int64_t written = v.Kind == TStreamValue::vaInteger ? v.Int : value;
-        if (p.Kind == TPropKind::Integer && IsPositionOrSize(p) && (written > MaxCoordinate || written < -MaxCoordinate))
-            InvalidValue();
+        if (p.Kind == TPropKind::Integer) {
+            const std::int64_t limit = IntegerLimit(p);
+            if (written > limit || written < -limit)
+                InvalidValue();
+        }
         p.SetOrd(instance, value);
         return;
     }

@@ -359,6 +359,8 @@ TEST_F(StreamReader, NumberLimits)
         {"Left = 500000001", "Error reading B.Left: " + invalid, {}},
         {"Top = -500000001", "Error reading B.Top: " + invalid, {}},
         {"Width = 2147483647", "Error reading B.Width: " + invalid, {}},
+        {"Width = 1010000001", "Error reading B.Width: " + invalid, {}},
+        {"Width = 1010000000", {}, "Width = 1010000000"},
         {"Height = -2147483648", "Error reading B.Height: " + invalid, {}},
         {"Left = 500000000", {}, "Left = 500000000"},
         {"Top = -500000000", {}, {}},
