@@ -60,6 +60,17 @@ std::int64_t IntegerLimit(const TPropInfo& p)
     return std::numeric_limits<std::int64_t>::max();
 }
 
+bool IsIdentifier(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        if (!letter && !(i > 0 && c >= '0' && c <= '9'))
+            return false;
+    }
+    return true;
+}
+
 [[noreturn]] void InvalidValue()
 {
     throw EReadError("Invalid property value");
@@ -351,6 +362,11 @@ void TStreamReader::ApplyValue(TPersistent& instance, const TPropInfo& p, const 
     }
     case TPropKind::String:
         if (v.Kind != TStreamValue::vaString)
+            InvalidValue();
+        // A component's name is written as an identifier in its header; any
+        // other text there could not be read back.
+        if (p.Name == QLatin1String("Name") && dynamic_cast<TComponent*>(&instance) && !v.Text.isEmpty()
+            && !IsIdentifier(v.Text))
             InvalidValue();
         p.SetString(instance, v.Text);
         return;

@@ -336,6 +336,11 @@ TEST_F(StreamReader, ReadingErrorsAndTheirMessages)
           "      end>", "  end", "end"},
          "Error reading B.TextCells: Invalid property value"},
         {{"object TatDiagram", "  Zoomish = 1", "end"}, "Error reading Zoomish: Property Zoomish does not exist"},
+        // A name the header could not carry back.
+        {{"object TatDiagram", "  object B: TDiagramBlock", "    Name = 'a b'", "  end", "end"},
+         "Error reading B.Name: Invalid property value"},
+        {{"object TatDiagram", "  object B: TDiagramBlock", "    Name = 'Ari'#255'al'", "  end", "end"},
+         "Error reading B.Name: Invalid property value"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LoadError(Crlf(c.lines)), c.message) << c.lines.join(" | ").toStdString();
