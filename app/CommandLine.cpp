@@ -45,8 +45,9 @@ int Check(const QStringList& files)
             host.Diagram->LoadFromFile(file);
             out << file << ": ok\n";
         } catch (const std::exception& e) {
+            // Every loading error names the file (and the line) itself.
             ++failures;
-            out << file << ": " << ErrorText(e) << "\n";
+            out << ErrorText(e) << "\n";
         }
     }
     return failures == 0 ? 0 : 1;

@@ -9,6 +9,7 @@
 #include "diagram/Canvas.h"
 #include "diagram/DiagramDocument.h"
 #include "diagram/Graphics.h"
+#include "diagram/Angles.h"
 #include "diagram/Rounding.h"
 #include "diagram/DragInfo.h"
 #include "diagram/StretchHandle.h"
@@ -240,8 +241,8 @@ double TCustomDiagramBlock::CalcRotationAngle(const TStretchHandle* handle, int 
         a = vy > 0 ? 90 : vy < 0 ? -90 : 0;
     if (vx < 0)
         a += 180;
-    while (a > 360)
-        a -= 360;
+    if (a > 360)
+        a = qm::NormalizeDegrees(a);
     // A step of 0 would divide by zero; it means no snapping.
     if (FRotationStep > 0)
         a = double(qm::Round(a / FRotationStep)) * FRotationStep;

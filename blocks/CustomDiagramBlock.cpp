@@ -11,8 +11,10 @@
 #include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
 #include "diagram/DiagramDocument.h"
+#include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/Pictures.h"
+#include "diagram/Angles.h"
 #include "diagram/Rounding.h"
 #include "diagram/LinkPoint.h"
 
@@ -286,13 +288,11 @@ void TCustomDiagramBlock::SetBounds(const TRect& rect)
 
 void TCustomDiagramBlock::SetAngle(double value)
 {
+    if (!std::isfinite(value))
+        throw EConvertError("Invalid floating point operation");
     if (value == FAngle)
         return;
-    FAngle = value;
-    while (FAngle < 0)
-        FAngle += 360;
-    while (FAngle >= 360)
-        FAngle -= 360;
+    FAngle = qm::NormalizeDegrees(value);
     AngleChanged();
     Changed();
 }

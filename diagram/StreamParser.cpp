@@ -1,5 +1,6 @@
 #include "diagram/StreamParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -132,12 +133,23 @@ public:
     explicit TTextParser(const QByteArray& text)
         : FData(text.constData()), FEnd(text.constData() + text.size())
     {
+        // Some editors put a byte-order mark in front of what they save.
+        if (FEnd - FPos >= 3 && std::memcmp(FPos, "\xEF\xBB\xBF", 3) == 0)
+            FPos += 3;
         Next();
     }
 
     TStreamObject ParseRoot()
     {
-        return ParseObject(0);
+        TStreamObject root = ParseObject(0);
+        // Anything after the final "end" would be dropped unseen: a second
+        // diagram pasted in, or the tail of a damaged file.
+        if (FToken != tkEOF) {
+            if (IsObjectKeyword())
+                Error("Only one diagram may be in a file");
+            Error("Text after the end of the diagram");
+        }
+        return root;
     }
 
 private:
@@ -149,7 +161,7 @@ private:
     }
     [[noreturn]] void Expected(const QString& what) const
     {
-        Error(QString("''%1'' expected").arg(what));
+        Error(QString("'%1' expected").arg(what));
     }
 
     bool IsSymbol(char c) const { return FToken == tkSymbol && FSymbol == c; }
@@ -266,11 +278,51 @@ private:
         double value = 0;
         auto res = std::from_chars(start, numberEnd, value);
         if (res.ec == std::errc::result_out_of_range)
-            value = std::numeric_limits<double>::infinity();
+            value = OutOfRange(start, numberEnd);
         else if (res.ec != std::errc())
             Error("Number expected");
         FToken = tkFloat;
         FFloat = value;
+    }
+
+    // What a decimal beyond double's range stands for: too small a number
+    // reads as zero, too large a one as an infinity (which no property
+    // accepts); both keep their sign.
+    static double OutOfRange(const char* start, const char* end)
+    {
+        const bool negative = *start == '-';
+        const char* p = start + (negative ? 1 : 0);
+        // The power of ten of the first significant digit.
+        long magnitude = 0;
+        bool seenDigit = false;
+        bool inFraction = false;
+        for (; p < end && (IsDigit(*p) || *p == '.'); ++p) {
+            if (*p == '.') {
+                inFraction = true;
+            } else if (!seenDigit && *p == '0') {
+                if (inFraction)
+                    --magnitude;
+            } else if (!seenDigit) {
+                seenDigit = true;
+                magnitude = inFraction ? magnitude - 1 : 0;
+            } else if (!inFraction) {
+                ++magnitude;
+            }
+        }
+        long exponent = 0;
+        if (p < end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            const bool negativeExponent = p < end && *p == '-';
+            if (p < end && (*p == '-' || *p == '+'))
+                ++p;
+            for (; p < end && IsDigit(*p); ++p)
+                exponent = std::min(exponent * 10 + (*p - '0'), 1000000L);
+            if (negativeExponent)
+                exponent = -exponent;
+        }
+        const double huge = std::numeric_limits<double>::infinity();
+        const double size = seenDigit && magnitude + exponent > 0 ? huge : 0.0;
+        return negative ? -size : size;
     }
 
     // Quoted runs ('' stands for one apostrophe) and #codes with nothing

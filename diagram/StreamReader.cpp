@@ -11,6 +11,7 @@
 #include "diagram/DiagramDocument.h"
 #include "diagram/DiagramControl.h"
 #include "diagram/Errors.h"
+#include "diagram/GeometryLimits.h"
 
 namespace {
 
@@ -39,6 +40,35 @@ const TPropInfo* FindProp(const TClassInfo& info, const QString& name)
     if (const TPropInfo* p = it->second.value(name, nullptr))
         return p;
     return it->second.value(name.toLower(), nullptr);
+}
+
+// Positions, sizes and angles far beyond any drawing are refused (see
+// GeometryLimits.h). Every floating-point property of the program is a
+// position (handles, link points, grid steps) or an angle.
+constexpr double MaxCoordinate = qm::MaxCoordinate;
+
+// The largest value an integer property may take: positions and sizes are
+// limited, other integers keep their whole range.
+std::int64_t IntegerLimit(const TPropInfo& p)
+{
+    static const QStringList positions = {"Left", "Top", "X", "Y"};
+    static const QStringList sizes = {"Width", "Height", "MinWidth", "MinHeight", "Size"};
+    if (positions.contains(p.Name))
+        return qm::MaxCoordinate;
+    if (sizes.contains(p.Name))
+        return qm::MaxSize;
+    return std::numeric_limits<std::int64_t>::max();
+}
+
+bool IsIdentifier(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        if (!letter && !(i > 0 && c >= '0' && c <= '9'))
+            return false;
+    }
+    return true;
 }
 
 [[noreturn]] void InvalidValue()
@@ -170,16 +200,33 @@ void TStreamReader::ReadDiagram(const TStreamObject& root)
     FGenerations.reserve(root.Children.size() * 4);
     for (const TStreamObject& child : root.Children)
         ReadObject(child);
-    FDiagram.Loaded();
+    FLine = root.Line;
+    AtLine([&] { FDiagram.Loaded(); });
     RunLoaded();
+    FLine = 0;
     ResolveReferences();
+}
+
+template <class F>
+void TStreamReader::AtLine(F&& step)
+{
+    try {
+        step();
+    } catch (const ELineReadError&) {
+        throw;
+    } catch (const EDiagramError& e) {
+        if (FLine <= 0)
+            throw;
+        throw ELineReadError(e.Message(), FLine);
+    }
 }
 
 void TStreamReader::ReadObject(const TStreamObject& block)
 {
+    FLine = block.Line;
     const TClassInfo* cls = FindClass(block.ClassName);
     if (!cls || !cls->Create || !cls->InheritsFrom(TDiagramControl::StaticClassInfo()))
-        throw EComponentError(QString("Class %1 not found").arg(block.ClassName));
+        throw ELineReadError(QString("Class %1 not found").arg(block.ClassName), FLine);
     std::size_t fixups = FFixups.size();
     std::unique_ptr<TDiagramControl> control(static_cast<TDiagramControl*>(cls->Create(FDiagram.Owner())));
     control->SetComponentStateFlag(csLoading, true);
@@ -188,16 +235,21 @@ void TStreamReader::ReadObject(const TStreamObject& block)
         if (!block.Name.isEmpty()) {
             if (!FReservedName.isEmpty() && block.Name.compare(FReservedName, Qt::CaseInsensitive) == 0)
                 throw EComponentError(QString("A component named %1 already exists").arg(block.Name));
-            control->SetName(block.Name);
+            AtLine([&] { control->SetName(block.Name); });
         }
         ReadProperties(*control, control->Name(), block.Properties);
         control->SetComponentStateFlag(csReading, false);
-        control->SetDiagram(&FDiagram);
+        FLine = block.Line;
+        AtLine([&] { control->SetDiagram(&FDiagram); });
+    } catch (const EComponentError& e) {
+        FFixups.resize(fixups);
+        throw ELineReadError(e.Message(), block.Line);
     } catch (...) {
         FFixups.resize(fixups);
         throw;
     }
     FObjects.push_back(control.release());
+    FObjectLines.push_back(block.Line);
     // Objects have no children of their own: blocks nested deeper are read
     // as objects of the diagram, in file order.
     for (const TStreamObject& child : block.Children)
@@ -206,9 +258,10 @@ void TStreamReader::ReadObject(const TStreamObject& block)
 
 void TStreamReader::RunLoaded()
 {
-    for (TDiagramControl* control : FObjects) {
-        control->Loaded();
-        control->SetComponentStateFlag(csLoading, false);
+    for (std::size_t i = 0; i < FObjects.size(); ++i) {
+        FLine = FObjectLines[i];
+        AtLine([&] { FObjects[i]->Loaded(); });
+        FObjects[i]->SetComponentStateFlag(csLoading, false);
     }
 }
 
@@ -259,13 +312,14 @@ void TStreamReader::ReadProperties(TPersistent& instance, const QString& objectN
             ApplyProperty(instance, property);
         } catch (const std::exception& e) {
             QString dot = objectName.isEmpty() ? QString() : QStringLiteral(".");
-            throw EReadError(QString("Error reading %1%2%3: %4").arg(objectName, dot, property.Path, MessageOf(e)));
+            throw ELineReadError(QString("Error reading %1%2%3: %4").arg(objectName, dot, property.Path, MessageOf(e)), FLine);
         }
     }
 }
 
 void TStreamReader::ApplyProperty(TPersistent& instance, const TStreamProperty& property)
 {
+    FLine = property.Line;
     TPersistent* target = &instance;
     const TPropInfo* prop = nullptr;
     if (!property.Path.contains(QLatin1Char('.'))) {
@@ -301,13 +355,18 @@ void TStreamReader::ApplyValue(TPersistent& instance, const TPropInfo& p, const 
             value = v.Float;
         else
             InvalidValue();
-        if (!std::isfinite(value))
+        if (!std::isfinite(value) || std::fabs(value) > MaxCoordinate)
             InvalidValue();
         p.SetFloat(instance, value);
         return;
     }
     case TPropKind::String:
         if (v.Kind != TStreamValue::vaString)
+            InvalidValue();
+        // A component's name is written as an identifier in its header; any
+        // other text there could not be read back.
+        if (p.Name == QLatin1String("Name") && dynamic_cast<TComponent*>(&instance) && !v.Text.isEmpty()
+            && !IsIdentifier(v.Text))
             InvalidValue();
         p.SetString(instance, v.Text);
         return;
@@ -371,8 +430,18 @@ void TStreamReader::ApplyValue(TPersistent& instance, const TPropInfo& p, const 
         // Assigned once every object is read: the target may come later.
         FFixups.push_back({&instance, &p, v.Text, FChain});
         return;
-    default:
-        p.SetOrd(instance, OrdinalOf(p, v));
+    default: {
+        const std::int64_t value = OrdinalOf(p, v);
+        // Checked as written: the unsigned reading of 32-bit values is no
+        // way to reach a position.
+        const std::int64_t written = v.Kind == TStreamValue::vaInteger ? v.Int : value;
+        if (p.Kind == TPropKind::Integer) {
+            const std::int64_t limit = IntegerLimit(p);
+            if (written > limit || written < -limit)
+                InvalidValue();
+        }
+        p.SetOrd(instance, value);
         return;
+    }
     }
 }

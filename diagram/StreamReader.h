@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "diagram/Errors.h"
 #include "diagram/StreamFormat.h"
 
 class TPersistent;
@@ -14,6 +15,17 @@ class TCollectionItem;
 class TDiagramDocument;
 class TDiagramControl;
 struct TPropInfo;
+
+// A reading error with the line of the text it arose on, so that the caller
+// that knows the file can name both.
+class ELineReadError : public EReadError {
+public:
+    ELineReadError(const QString& message, int line) : EReadError(message), FLine(line) {}
+    int Line() const { return FLine; }
+
+private:
+    int FLine;
+};
 
 class TStreamReader {
 public:
@@ -35,7 +47,8 @@ public:
     void ResolveReferences();
 
     // Applies property lines to an object; errors are reported as
-    // "Error reading <name>.<path>: <message>".
+    // "Error reading <name>.<path>: <message>", with the line of the
+    // property (or of the item's property) that failed.
     void ReadProperties(TPersistent& instance, const QString& objectName, const std::vector<TStreamProperty>& properties);
 
     const std::vector<TDiagramControl*>& ObjectsRead() const { return FObjects; }
@@ -57,10 +70,15 @@ private:
     void ApplyProperty(TPersistent& instance, const TStreamProperty& property);
     void ApplyValue(TPersistent& instance, const TPropInfo& prop, const TStreamValue& value);
     TComponent* FindReferenced(const QString& name) const;
+    // Runs a step of reading; its errors are given the current line.
+    template <class F>
+    void AtLine(F&& step);
 
     TDiagramDocument& FDiagram;
     QString FReservedName;
     std::vector<TDiagramControl*> FObjects;
+    std::vector<int> FObjectLines;  // the header line of each object read
+    int FLine = 0;                  // the line being applied
     std::vector<TFixup> FFixups;
     std::vector<TItemLink> FChain;
     std::unordered_map<const TCollection*, int> FGenerations;

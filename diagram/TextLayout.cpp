@@ -8,6 +8,7 @@
 #include "diagram/Canvas.h"
 #include "diagram/DiagramDocument.h"
 #include "diagram/Graphics.h"
+#include "diagram/Angles.h"
 #include "diagram/Rounding.h"
 #include "diagram/TypeInfo.h"
 
@@ -195,11 +196,7 @@ TRect RenderCellText(const TDiagramControl* owner, TCanvas* canvas, const TFont*
         info, [canvas](const QString& s) { return canvas->TextWidth(s); }, canvas->TextHeight(), rotate);
     if (draw) {
         if (rotate) {
-            double b = -info.Angle;
-            while (b < 0)
-                b += 360;
-            while (b > 360)
-                b -= 360;
+            const double b = qm::NormalizeDegrees(-info.Angle);
             canvasFont->SetOrientation(qm::Round(b * 10));
         }
         for (const TCellTextLine& line : layout.Lines)

@@ -143,8 +143,8 @@ void TDiagramUndoStack::Restore(int index)
     for (const TSnapshotPiece& piece : state.Objects)
         root.Children.push_back(ParseCompactStream(*piece.Data));
     FDiagram.Clear();
-    // Read inside a load bracket, so the finished load keeps the history.
-    LoadingGuard loading(FDiagram);
+    // The read brackets itself as a load, so the finished load keeps the
+    // history, and routes the attached lines once it is whole.
     FDiagram.ReadStreamTree(root);
 }
 

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
+#include "diagram/GeometryLimits.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
 #include "diagram/view/DiagramBackground.h"
@@ -228,6 +231,24 @@ void TatDiagram::ZoomStep(bool up, const TRect& rect)
 
 // ---- extent and scroll bars
 
+namespace {
+
+// A coordinate at the zoom, held to a range whose sums and differences (the
+// scroll ranges) stay inside an int: a far-out object at a high zoom must
+// not overflow the extent.
+int ZoomedExtent(int coordinate, double zoom)
+{
+    constexpr double limit = 1e9;
+    return qm::Round(std::clamp(coordinate * zoom, -limit, limit));
+}
+
+int SaturatedInt(std::int64_t value)
+{
+    return int(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 void TatDiagram::UpdateExtent()
 {
     if (FUpdateDepth > 0 || FExtentDepth > 0)
@@ -252,24 +273,42 @@ void TatDiagram::UpdateExtent()
         const int w = clientW - FLeftRuler->VisibleSize();
         const int h = clientH - FTopRuler->VisibleSize();
         int maxRight = w, maxBottom = h, extentX = 0, extentY = 0, minLeft = 0, minTop = 0;
+        int farRight = 0, farBottom = 0;  // in diagram units
         for (TDiagramControl* c : FDControls) {
             if (!c->IsShown())
                 continue;
             TRect s = c->GetSurroundRect();
-            int left = qm::Round(s.Left * z), top = qm::Round(s.Top * z);
-            int right = qm::Round(s.Right * z), bottom = qm::Round(s.Bottom * z);
+            int left = ZoomedExtent(s.Left, z), top = ZoomedExtent(s.Top, z);
+            int right = ZoomedExtent(s.Right, z), bottom = ZoomedExtent(s.Bottom, z);
             maxRight = std::max(maxRight, right + 1);
             maxBottom = std::max(maxBottom, bottom + 1);
             extentX = std::max(extentX, right + 1);
             extentY = std::max(extentY, bottom + 1);
             minLeft = std::min(minLeft, left);
             minTop = std::min(minTop, top);
+            farRight = std::max(farRight, s.Right);
+            farBottom = std::max(farBottom, s.Bottom);
         }
+        std::int64_t shiftX = minLeft < 0 ? -std::int64_t(minLeft) : 0;
+        std::int64_t shiftY = minTop < 0 ? -std::int64_t(minTop) : 0;
 
         if (minLeft < 0 || minTop < 0) {
             // Keep the drawing right of and below the origin by moving everything.
-            const int dx = qm::Round(-minLeft / z);
-            const int dy = qm::Round(-minTop / z);
+            int dx = qm::Round(-minLeft / z);
+            int dy = qm::Round(-minTop / z);
+            // No shift takes a drawing beyond what a file can hold: far-out
+            // drawings stay partly left of or above the origin. The extent is
+            // rounded, so a unit is kept for the fractions of handles.
+            const int roomX = qm::MaxCoordinate - 1 - farRight;
+            const int roomY = qm::MaxCoordinate - 1 - farBottom;
+            if (dx > roomX) {
+                dx = std::max(0, roomX);
+                shiftX = qm::Round(dx * z);
+            }
+            if (dy > roomY) {
+                dy = std::max(0, roomY);
+                shiftY = qm::Round(dy * z);
+            }
             std::vector<TDiagramControl*> controls(FDControls.begin(), FDControls.end());
             LoadingGuard loading(*this);
             {
@@ -293,15 +332,15 @@ void TatDiagram::UpdateExtent()
         } else if (FAutoScroll || FAutoPage) {
             // Without a printer, whole pages cannot be measured: the ranges
             // follow the drawing as with AutoScroll.
-            FHorzScrollBar->SetRange(FLeftRuler->VisibleSize() + maxRight - minLeft);
-            FVertScrollBar->SetRange(FTopRuler->VisibleSize() + maxBottom - minTop);
+            FHorzScrollBar->SetRange(SaturatedInt(std::int64_t(FLeftRuler->VisibleSize()) + maxRight - minLeft));
+            FVertScrollBar->SetRange(SaturatedInt(std::int64_t(FTopRuler->VisibleSize()) + maxBottom - minTop));
         }
 
         // A shift must not move the picture on screen.
-        if (minLeft < 0)
-            FHorzScrollBar->SetPosition(FHorzScrollBar->Position() - minLeft);
-        if (minTop < 0)
-            FVertScrollBar->SetPosition(FVertScrollBar->Position() - minTop);
+        if (shiftX > 0)
+            FHorzScrollBar->SetPosition(SaturatedInt(FHorzScrollBar->Position() + shiftX));
+        if (shiftY > 0)
+            FVertScrollBar->SetPosition(SaturatedInt(FVertScrollBar->Position() + shiftY));
         UpdateScrollBars();
         if (ClientWidth() == clientW && ClientHeight() == clientH)
             break;

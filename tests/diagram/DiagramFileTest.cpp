@@ -3,14 +3,24 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "StreamTestSupport.h"
 #include "diagram/TextCell.h"
 #include "diagram/Errors.h"
+#include "diagram/Rounding.h"
 #include "diagram/UndoStack.h"
+#include "diagram/LinkPoint.h"
+#include "diagram/StretchHandle.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -75,17 +85,175 @@ TEST_F(DiagramFile, OpenErrors)
     // A file that cannot be opened leaves the document as it was.
     EXPECT_EQ(diagram->DControlCount(), 1);
 
-    // A syntax error leaves the diagram empty.
+    // Nor does a syntax error, which names the file and the line.
     const QString broken = Path("broken.dgr");
     Write(broken, "object TatDiagram\r\n  object B: TDiagramBlock\r\n    Left = 'x\r\n  end\r\nend\r\n");
     try {
         diagram->LoadFromFile(broken);
         FAIL();
     } catch (const EReadError& e) {
-        EXPECT_EQ(e.Message(), "Invalid string constant on line 3");
+        EXPECT_EQ(e.Message(), broken + ": Invalid string constant on line 3");
     }
-    EXPECT_EQ(diagram->DControlCount(), 0);
+    EXPECT_EQ(diagram->DControlCount(), 1);
 }
+
+// Every loading error names the file and the line it arose on.
+TEST_F(DiagramFile, LoadErrorsNameTheFileAndTheLine)
+{
+    struct Case {
+        QStringList lines;
+        QString message;  // after "<file>"
+    } cases[] = {
+        {{"object TatDiagram", "  object B1: TDiagramBlock", "    Left = 10", "    Left = 'x'", "  end", "end"},
+         ", line 4: Error reading B1.Left: Invalid property value"},
+        {{"object TatDiagram", "  object B1: TDiagramBlock", "    TextCells = <", "      item", "        Text = 'a'",
+          "      end", "      item", "        Angle = 1e300", "      end>", "  end", "end"},
+         ", line 8: Error reading B1.TextCells: Invalid property value"},
+        {{"object TatDiagram", "  Zoom = 100", "", "  object X1: TNoSuchClass", "  end", "end"},
+         ", line 4: Class TNoSuchClass not found"},
+        {{"object TatDiagram", "  object B1: TDiagramBlock", "  end", "  object B1: TDiagramBlock", "  end", "end"},
+         ", line 4: A component named B1 already exists"},
+        {{"object TatDiagram", "  Nope = 1", "end"}, ", line 2: Error reading Nope: Property Nope does not exist"},
+        {{"object TatDiagram", "  Zoom 100", "end"}, ": '=' expected on line 2"},
+        {{"object TatDiagram", "end", "object TatDiagram", "end"}, ": Only one diagram may be in a file on line 3"},
+        {{"object TatDiagram", "end", "garbage"}, ": Text after the end of the diagram on line 3"},
+    };
+    const QString file = Path("flow.dgr");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.join(" | ").toStdString());
+        Write(file, Crlf(c.lines));
+        try {
+            diagram->LoadFromFile(file);
+            ADD_FAILURE() << "loaded";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), file + c.message);
+        }
+    }
+}
+
+TEST_F(DiagramFile, ByteOrderMarkIsSkipped)
+{
+    AddBlock(10, 20, 30, 40);
+    const QByteArray text = diagram->SaveToText();
+    const QString file = Path("bom.dgr");
+    Write(file, "\xEF\xBB\xBF" + text);
+    diagram->Clear();
+    diagram->LoadFromFile(file);
+    EXPECT_EQ(diagram->SaveToText(), text);
+}
+
+// A failed open is read into the document only when the whole file is good;
+// otherwise the document, its history and its unmodified state stay as they
+// were.
+TEST_F(DiagramFile, FailedOpenLeavesDocumentHistoryAndModifiedStateAlone)
+{
+    AddBlock(10, 20, 30, 40)->FirstTextCell()->SetText("mine");
+    diagram->PushUndoStack("insert");
+    AddBlock(100, 20, 30, 40);
+    diagram->PushUndoStack("second");
+    diagram->Undo();
+    const QByteArray before = diagram->SaveToText();
+    const int snapshots = diagram->UndoStack()->Count();
+    int modified = 0;
+    diagram->OnModified = [&](TObject*) { ++modified; };
+
+    const QString file = Path("bad.dgr");
+    Write(file, Crlf({"object TatDiagram", "  object Good: TDiagramBlock", "  end", "  object Bad: TDiagramBlock",
+                      "    Left = 99999999999", "  end", "end"}));
+    EXPECT_THROW(diagram->LoadFromFile(file), EReadError);
+
+    EXPECT_EQ(diagram->SaveToText(), before);
+    EXPECT_EQ(Names(), QStringList({"DiagramBlock1"}));
+    EXPECT_FALSE(form->FindComponent("Good"));
+    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(diagram->LoadDepth(), 0);
+    EXPECT_FALSE(diagram->IsLoading());
+    EXPECT_EQ(diagram->UndoStack()->Count(), snapshots);
+    EXPECT_EQ(diagram->NextUndoAction(), "insert");
+    EXPECT_EQ(diagram->NextRedoAction(), "second");
+    diagram->Redo();
+    EXPECT_EQ(diagram->DControlCount(), 2);
+}
+
+// Devices, pipes and folders would be read without end or block; huge files
+// stop at the limit before they are read.
+TEST_F(DiagramFile, OnlyRegularFilesOfBoundedSizeAreOpened)
+{
+    AddBlock();
+    const QString fifo = Path("pipe.dgr");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = Path("huge.dgr");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(300) * 1024 * 1024));  // sparse: costs no room
+    }
+    struct Case {
+        QString file;
+        QString reason;
+    } cases[] = {
+        {"/dev/zero", "Not a regular file"},
+        {fifo, "Not a regular file"},
+        {dir.path(), "Not a regular file"},
+        {huge, "The file is larger than 256 MB"},
+    };
+    for (const Case& c : cases) {
+        try {
+            diagram->LoadFromFile(c.file);
+            ADD_FAILURE() << c.file.toStdString();
+        } catch (const EFileError& e) {
+            EXPECT_EQ(e.Message(), QString("Cannot open file \"%1\". %2").arg(c.file, c.reason));
+        }
+    }
+    EXPECT_EQ(diagram->DControlCount(), 1);
+}
+
+// Lines keep the handles they were read with until the document is whole;
+// then each attached line is routed from its anchors.
+TEST_F(DiagramFile, StaleLineHandlesFollowTheirAnchorsAfterLoading)
+{
+    const QString file = Path("stale.dgr");
+    Write(file, Crlf({"object TatDiagram", "  object B1: TFlowActionBlock", "    Left = 200", "    Top = 100",
+                      "    Width = 80", "    Height = 40", "  end", "  object B2: TFlowActionBlock", "    Left = 500",
+                      "    Top = 300", "    Width = 80", "    Height = 40", "  end", "  object L1: TDiagramLine",
+                      "    Handles = <", "      item", "        OrX = 1.000000000000000000", "        OrY = 2.000000000000000000",
+                      "      end", "      item", "        OrX = 3.000000000000000000", "        OrY = 4.000000000000000000",
+                      "      end>", "    LinkPoints = <", "      item", "        Anchor = Form1.B1", "        AnchorIndex = 0",
+                      "      end", "      item", "        Anchor = Form1.B2", "        AnchorIndex = 2", "      end>",
+                      "  end", "end"}));
+    diagram->LoadFromFile(file);
+    auto* line = dynamic_cast<TDiagramLine*>(diagram->DControls(2));
+    ASSERT_TRUE(line);
+    TLinkPoint* source = line->SourceLinkPoint()->AnchorLink();
+    TLinkPoint* target = line->TargetLinkPoint()->AnchorLink();
+    ASSERT_TRUE(source && target);
+    const TStretchHandles* handles = line->Handles();
+    auto at = [&](int i) {
+        return TPoint{qm::Round(handles->Items(i)->OrX()), qm::Round(handles->Items(i)->OrY())};
+    };
+    EXPECT_EQ(at(0), source->GetDiagramPoint());
+    EXPECT_EQ(at(handles->Count() - 1), target->GetDiagramPoint());
+    // Routing is part of the load: not a change, and the only snapshot is the routed one.
+    EXPECT_EQ(diagram->UndoStack()->Count(), 1);
+    const QByteArray routed = diagram->SaveToText();
+    diagram->Undo();
+    EXPECT_EQ(diagram->SaveToText(), routed);
+}
+
+// A file whose handles agree with its anchors is written back byte for byte.
+TEST_F(DiagramFile, TheBundledExampleSavesAsItWasRead)
+{
+    const QString example = testsupport::SourceDir() + "/examples/flowchart.dgr";
+    const QByteArray original = Contents(example);
+    ASSERT_FALSE(original.isEmpty());
+    diagram->LoadFromFile(example);
+    const QString copy = Path("copy.dgr");
+    diagram->SaveToFile(copy);
+    EXPECT_EQ(Contents(copy), original);
+    diagram->LoadFromFile(copy);
+    EXPECT_EQ(diagram->SaveToText(), original);
+}
+
 
 TEST_F(DiagramFile, EmptyDiagramLoadsAsAnEmptyDiagramWithOneSnapshot)
 {
@@ -109,58 +277,117 @@ TEST_F(DiagramFile, SavingIntoAReadOnlyFolderKeepsTheOldFile)
     QDir(dir.path()).mkdir("locked");
     const QString locked = Path("locked/keep.dgr");
     Write(locked, "old");
-    QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::ExeOwner);
-    QFile probe(Path("locked/probe"));
-    if (probe.open(QIODevice::WriteOnly)) {
-        probe.remove();
-        QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    }
     AddBlock();
-    EXPECT_TRUE(SaveError(locked).startsWith(QString("Cannot create file \"%1\". ").arg(locked)));
+    QString error;
+    if (::geteuid() == 0) {
+        // Root writes anywhere; the save runs as the unprivileged user, to
+        // whom the folder (owned by root) is read-only.
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+        QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+        // The file itself is writable to all: only the folder stands in the way.
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+        error = InChild([&] {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                return QString("cannot drop privileges");
+            return SaveError(locked);
+        });
+    } else {
+        QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::ExeOwner);
+        error = SaveError(locked);
+    }
+    EXPECT_TRUE(error.startsWith(QString("Cannot create file \"%1\". ").arg(locked))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith("Permission denied")) << error.toStdString();
     EXPECT_EQ(Contents(locked), "old");
+    EXPECT_EQ(QDir(Path("locked")).entryList(QDir::Files | QDir::Hidden), QStringList({"keep.dgr"}));
     QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// A file-size limit makes every write past it fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
+// Saves that run out of room, below and above the size at which a buffered
+// save file once reported success and left a truncated file.
+class SaveOutOfRoom : public DiagramFile {
+protected:
+    // About 3 KB or about 15 KB of text, both below the 16 KB write buffer.
+    void MakeDocument(bool large)
     {
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = FOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
+        const int blocks = large ? 7 : 1;
+        for (int i = 0; i < blocks; ++i)
+            AddBlock(i * 10, i * 10)->FirstTextCell()->SetText(QString(large ? 300 : 600, 'x'));
     }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
+    struct Case {
+        bool large;
+        int room;  // bytes
+    };
+    static constexpr Case Cases[] = {{false, 0}, {false, 1024}, {false, 4096}, {true, 0}, {true, 1024}, {true, 4096}};
 
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int) = nullptr;
+    // The outcome the table expects: the new text, or the old file and the reason.
+    void Check(const Case& c, const QString& file, const QString& error, const QString& reason)
+    {
+        const QByteArray text = diagram->SaveToText();
+        SCOPED_TRACE(QString("%1 bytes into %2 bytes of room").arg(text.size()).arg(c.room).toStdString());
+        if (text.size() <= c.room) {
+            EXPECT_EQ(error.toStdString(), "");
+            EXPECT_EQ(Contents(file), text);
+        } else {
+            EXPECT_EQ(error.toStdString(), QString("Cannot create file \"%1\". %2").arg(file, reason).toStdString());
+            EXPECT_EQ(Contents(file), "previous contents");
+        }
+        EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden).filter(".dgr").size(), 1);
+    }
 };
 
-TEST_F(DiagramFile, SavingOntoAFullDiskKeepsTheOldFileAndLeavesNoTemporaryFile)
+TEST_F(SaveOutOfRoom, UnderAFileSizeLimit)
 {
-    const QString file = Path("keep.dgr");
-    Write(file, "previous contents");
-    for (int i = 0; i < 200; ++i)
-        AddBlock(i, i)->FirstTextCell()->SetText(QString(100, 'x'));
-    QString error;
-    {
-        FileSizeLimit limit(4096);
-        error = SaveError(file);
+    for (const Case& c : Cases) {
+        diagram->Clear();
+        MakeDocument(c.large);
+        ASSERT_LT(diagram->SaveToText().size(), 16 * 1024);
+        ASSERT_GT(diagram->SaveToText().size(), c.large ? 12 * 1024 : 2 * 1024);
+        const QString file = Path("keep.dgr");
+        Write(file, "previous contents");
+        const QString error = InChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = rlim_t(c.room);
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            return SaveError(file);
+        });
+        Check(c, file, error, QString::fromLocal8Bit(std::strerror(EFBIG)));
     }
-    EXPECT_TRUE(error.startsWith(QString("Cannot create file \"%1\". ").arg(file))) << error.toStdString();
-    EXPECT_EQ(Contents(file), "previous contents");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"keep.dgr"}));
-    // Once there is room again the same save succeeds.
-    EXPECT_TRUE(SaveError(file).isEmpty());
-    EXPECT_EQ(Contents(file), diagram->SaveToText());
+}
+
+// A real full disk, on a small memory file system; mounting one needs root.
+TEST_F(SaveOutOfRoom, OnAFullFileSystem)
+{
+    const QString mountPoint = Path("small");
+    QDir().mkpath(mountPoint);
+    const QByteArray point = QFile::encodeName(mountPoint);
+    if (::geteuid() != 0 || ::mount("quillmap-test", point.constData(), "tmpfs", 0, "size=128k") != 0)
+        GTEST_SKIP() << "a tmpfs cannot be mounted here (needs root); the file-size-limit test covers the same saves";
+    struct Unmount {
+        QByteArray point;
+        ~Unmount() { ::umount(point.constData()); }
+    } unmount{point};
+    const QString file = mountPoint + "/keep.dgr";
+    const QString filler = mountPoint + "/filler";
+    for (const Case& c : Cases) {
+        diagram->Clear();
+        MakeDocument(c.large);
+        Write(file, "previous contents");
+        // Fill the file system in whole pages, then free the room the case
+        // asks for (1 KB frees no page: as good as none on this file system).
+        {
+            QFile f(filler);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray page(4096, 'f');
+            while (f.write(page) == page.size()) {
+            }
+            f.close();
+            ASSERT_TRUE(f.resize(f.size() / 4096 * 4096 - c.room));
+        }
+        Check(c, file, SaveError(file), "No space left on device");
+        QFile::remove(filler);
+    }
 }
 
 } // namespace

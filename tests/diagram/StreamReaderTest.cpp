@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <cmath>
+#include <limits>
 
 #include "StreamTestSupport.h"
 #include "diagram/TextCell.h"
@@ -9,6 +11,7 @@
 #include "diagram/UndoStack.h"
 #include "diagram/LinkPoint.h"
 #include "diagram/StretchHandle.h"
+#include "diagram/view/DiagramScrollBar.h"
 
 namespace {
 
@@ -80,24 +83,73 @@ TEST(StreamParser, SyntaxErrorsNameTheLine)
         QString message;
     } cases[] = {
         {"", "Identifier expected on line 1"},
-        {"thing TatDiagram\nend", "''object'' expected on line 1"},
-        {"object TatDiagram\n  Left 3\nend", "''='' expected on line 2"},
+        {"thing TatDiagram\nend", "'object' expected on line 1"},
+        {"object TatDiagram\n  Left 3\nend", "'=' expected on line 2"},
         {"object TatDiagram\n  Text = 'abc\nend", "Invalid string constant on line 2"},
         {"object TatDiagram\n\n  Text = 'a' + 3\nend", "String expected on line 3"},
         {"object TatDiagram\n  Data = {0G}\nend", "Invalid binary value on line 2"},
         {"object TatDiagram\n  Data = {012}\nend", "Invalid binary value on line 2"},
-        {"object TatDiagram\n  Set = [a b]\nend", "'','' expected on line 2"},
+        {"object TatDiagram\n  Set = [a b]\nend", "',' expected on line 2"},
         {"object TatDiagram\n  Set = [1]\nend", "Identifier expected on line 2"},
         {"object A: TB [x]\nend", "Number expected on line 1"},
         {"object TatDiagram\n  Left = ]\nend", "Invalid property value on line 2"},
         {"object TatDiagram\n  Left = 1\n", "Identifier expected on line 3"},
-        {"object TatDiagram\n  object X: TY\n  end\n  Left = 1\nend", "''end'' expected on line 4"},
-        {"object TatDiagram\n  Items = <\n    thing\n  end>\nend", "''item'' expected on line 3"},
+        {"object TatDiagram\n  object X: TY\n  end\n  Left = 1\nend", "'end' expected on line 4"},
+        {"object TatDiagram\n  Items = <\n    thing\n  end>\nend", "'item' expected on line 3"},
         {"object TatDiagram\n  Text = '" + QByteArray(5000, 'a') + "'\nend", "Line too long on line 2"},
         {"object TatDiagram\n  Text = #99999999\nend", "Invalid string constant on line 2"},
+        // Nothing after the final "end" is dropped unseen.
+        {"object TatDiagram\nend\n\nLeft = 1\n", "Text after the end of the diagram on line 4"},
+        {"object TatDiagram\nend\nobject TatDiagram\nend\n", "Only one diagram may be in a file on line 3"},
+        {"object TatDiagram\nend\nend\n", "Text after the end of the diagram on line 3"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ParseError(c.text), c.message) << c.text.left(80).constData();
+        EXPECT_EQ(ParseError(c.text).toStdString(), c.message.toStdString()) << c.text.left(80).constData();
+}
+
+TEST(StreamParser, ByteOrderMarkAndTrailingBlanksAreAccepted)
+{
+    const TStreamObject root = ParseStreamText("\xEF\xBB\xBFobject TatDiagram\r\n  Tag = 1\r\nend\r\n\r\n  \t\r\n");
+    EXPECT_EQ(root.ClassName, "TatDiagram");
+    ASSERT_EQ(root.Properties.size(), 1u);
+    EXPECT_EQ(root.Properties[0].Line, 2);
+    // Only at the start of the text.
+    EXPECT_EQ(ParseError("object TatDiagram\n  Tag = \xEF\xBB\xBF1\nend"), "Invalid property value on line 2");
+}
+
+// Decimals beyond the range of double keep their sign: too large ones become
+// infinities (refused by every property), too small ones zero.
+TEST(StreamParser, NumbersOutOfRangeKeepTheirSign)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        QByteArray number;
+        double value;
+    } cases[] = {
+        {"1e999", inf},
+        {"-1e999", -inf},
+        {"1797693134862316000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "000000.0", inf},
+        {"1.797693134862316000E+308", inf},
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+        {"0.00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000001",
+         0.0},
+        {"123.0e-2", 1.23},
+    };
+    for (const Case& c : cases) {
+        const TStreamObject root = ParseStreamText("object TatDiagram\n  V = " + c.number + "\nend");
+        ASSERT_EQ(root.Properties.size(), 1u);
+        const TStreamValue& v = root.Properties[0].Value;
+        EXPECT_EQ(v.Kind, TStreamValue::vaFloat) << c.number.constData();
+        EXPECT_EQ(v.Float, c.value) << c.number.constData();
+        EXPECT_EQ(std::signbit(v.Float), std::signbit(c.value)) << c.number.constData();
+    }
 }
 
 TEST(StreamParser, DeepNestingIsRefusedNotOverflowed)
@@ -284,9 +336,140 @@ TEST_F(StreamReader, ReadingErrorsAndTheirMessages)
           "      end>", "  end", "end"},
          "Error reading B.TextCells: Invalid property value"},
         {{"object TatDiagram", "  Zoomish = 1", "end"}, "Error reading Zoomish: Property Zoomish does not exist"},
+        // A name the header could not carry back.
+        {{"object TatDiagram", "  object B: TDiagramBlock", "    Name = 'a b'", "  end", "end"},
+         "Error reading B.Name: Invalid property value"},
+        {{"object TatDiagram", "  object B: TDiagramBlock", "    Name = 'Ari'#255'al'", "  end", "end"},
+         "Error reading B.Name: Invalid property value"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LoadError(Crlf(c.lines)), c.message) << c.lines.join(" | ").toStdString();
+}
+
+// Positions, sizes and angles far beyond any drawing are refused with the
+// property's error, so no sum of geometry overflows and everything read can
+// be written and read again.
+TEST_F(StreamReader, NumberLimits)
+{
+    const QString invalid = "Invalid property value";
+    struct Case {
+        QByteArray line;    // a property line of block B
+        QString error;      // empty: it loads
+        QByteArray written; // the line as written back, when it loads (negative
+                            // positions are shifted to the origin on loading)
+    } cases[] = {
+        {"Left = 2147483648", "Error reading B.Left: " + invalid, {}},
+        {"Left = 4294967295", "Error reading B.Left: " + invalid, {}},
+        {"Left = $FFFFFFFF", "Error reading B.Left: " + invalid, {}},
+        {"Left = 500000001", "Error reading B.Left: " + invalid, {}},
+        {"Top = -500000001", "Error reading B.Top: " + invalid, {}},
+        {"Width = 2147483647", "Error reading B.Width: " + invalid, {}},
+        {"Width = 1010000001", "Error reading B.Width: " + invalid, {}},
+        {"Width = 1010000000", {}, "Width = 1010000000"},
+        {"Height = -2147483648", "Error reading B.Height: " + invalid, {}},
+        {"Left = 500000000", {}, "Left = 500000000"},
+        {"Top = -500000000", {}, {}},
+        {"Angle = 1e300", "Error reading B.Angle: " + invalid, {}},
+        {"Angle = 1E15", "Error reading B.Angle: " + invalid, {}},
+        {"Angle = -1e999", "Error reading B.Angle: " + invalid, {}},
+        {"Angle = 1e999", "Error reading B.Angle: " + invalid, {}},
+        {"Angle = 500000000", {}, "Angle = 320.000000000000000000"},
+        {"Angle = 500000000.5", "Error reading B.Angle: " + invalid, {}},
+        {"Angle = -30.5", {}, "Angle = 329.500000000000000000"},
+        {"Angle = 1e-400", {}, "Collapsed = False"},
+        {"TextCells = <\r\n      item\r\n        Angle = 1.797693134862316000E+308\r\n      end>",
+         "Error reading B.TextCells: " + invalid, {}},
+        {"TextCells = <\r\n      item\r\n        Left = -2147483648\r\n      end>",
+         "Error reading B.TextCells: " + invalid, {}},
+        // Other integers keep their whole 32-bit range.
+        {"Tag = 2147483647", {}, "Tag = 2147483647"},
+        {"Tag = 2147483648", {}, "Tag = -2147483648"},
+        {"Tag = 4294967296", "Error reading B.Tag: " + invalid, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.constData());
+        const QByteArray text = "object TatDiagram\r\n  object B: TDiagramBlock\r\n    " + c.line + "\r\n  end\r\nend\r\n";
+        EXPECT_EQ(LoadError(text).toStdString(), c.error.toStdString());
+        if (!c.error.isEmpty())
+            continue;
+        const QByteArray saved = diagram->SaveToText();
+        if (!c.written.isEmpty())
+            EXPECT_TRUE(saved.contains("    " + c.written + "\r\n")) << saved.constData();
+        EXPECT_EQ(LoadError(saved), "");
+    }
+}
+
+// Shifting a drawing to the origin would take its far side beyond what a
+// file holds (and an int beyond its range); such a drawing stays where it
+// is, and its extent at any zoom stays in range.
+TEST_F(StreamReader, DrawingsAtTheLimitsStayWhereAFileCanHoldThem)
+{
+    diagram->SetAutoScroll(true);
+    const QByteArray text = Crlf({"object TatDiagram", "  AutoScroll = True", "  object B1: TDiagramBlock",
+                                  "    Left = -500000000", "    Top = -500000000", "    Width = 500000000",
+                                  "    Height = 500000000", "  end", "  object B2: TDiagramBlock", "    Left = 500000000",
+                                  "    Top = 500000000", "    Width = 500000000", "    Height = 500000000", "  end", "end"});
+    ASSERT_EQ(LoadError(text), "");
+    auto* b1 = static_cast<TDiagramBlock*>(diagram->DControls(0));
+    EXPECT_EQ(b1->Left(), -500000000);
+    EXPECT_EQ(b1->Top(), -500000000);
+    const QByteArray saved = diagram->SaveToText();
+    EXPECT_EQ(LoadError(saved), "");
+    EXPECT_EQ(diagram->SaveToText(), saved);
+    for (int zoom : {1, 100, 1000}) {
+        diagram->SetZoom(zoom);
+        EXPECT_GT(diagram->HorzScrollBar()->Range(), 0) << zoom;
+        EXPECT_GT(diagram->VertScrollBar()->Range(), 0) << zoom;
+    }
+    // A drawing with room to move is still brought right of and below the origin.
+    ASSERT_EQ(LoadError(Crlf({"object TatDiagram", "  object B1: TDiagramBlock", "    Left = -30", "    Top = -20",
+                              "  end", "end"})), "");
+    EXPECT_EQ(static_cast<TDiagramBlock*>(diagram->DControls(0))->Left(), 0);
+    EXPECT_EQ(static_cast<TDiagramBlock*>(diagram->DControls(0))->Top(), 0);
+}
+
+TEST_F(StreamReader, HandleAndLinkPointCoordinatesHaveTheSameLimits)
+{
+    for (const QByteArray& name : {QByteArray("Handles"), QByteArray("LinkPoints")}) {
+        for (const QByteArray& value : {QByteArray("1.7976931348623157e308"), QByteArray("-500000000.5")}) {
+            const QByteArray text = "object TatDiagram\r\n  object L: TDiagramLine\r\n    " + name
+                + " = <\r\n      item\r\n        OrX = " + value + "\r\n      end>\r\n  end\r\nend\r\n";
+            EXPECT_EQ(LoadError(text), "Error reading L." + name + ": Invalid property value") << value.constData();
+        }
+    }
+}
+
+TEST_F(StreamReader, AnglesAreBroughtIntoOneTurnAtOnce)
+{
+    TDiagramBlock* b = AddBlock();
+    struct Case {
+        double angle;
+        double expected;
+    } cases[] = {
+        {1e300, std::fmod(1e300, 360.0)},
+        {1e15 + 90, 10},   // 10^15 is 280 beyond a whole number of turns
+        {-1e15 - 90, 350},
+        {720, 0},
+        {-90, 270},
+        {-1e-20, 0},
+        {359.5, 359.5},
+    };
+    for (const Case& c : cases) {
+        // Stepping by whole turns never ended on the huge values: each case
+        // runs in a child that is stopped after a few seconds.
+        const QString result = InChild([&] {
+            b->SetAngle(c.angle);
+            return QString::number(b->Angle(), 'g', 17);
+        }, 5);
+        EXPECT_EQ(result, QString::number(c.expected, 'g', 17)) << c.angle;
+        b->SetAngle(c.angle);
+        EXPECT_GE(b->Angle(), 0.0);
+        EXPECT_LT(b->Angle(), 360.0);
+    }
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        EXPECT_THROW(b->SetAngle(bad), EDiagramError);
+        EXPECT_EQ(b->Angle(), 359.5);
+    }
 }
 
 TEST_F(StreamReader, FailedLoadKeepsEarlierObjectsRestoresStateAndKeepsTheHistory)

@@ -1,5 +1,9 @@
 #include "StreamTestSupport.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+
 #include "diagram/Errors.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
@@ -102,4 +106,33 @@ QByteArray Crlf(const QStringList& lines)
     for (const QString& l : lines)
         out += l.toLatin1() + "\r\n";
     return out;
+}
+
+QString InChild(const std::function<QString()>& step, unsigned seconds)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "pipe failed";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        ::alarm(seconds);
+        const QByteArray out = step().toUtf8();
+        const ssize_t written = ::write(fds[1], out.constData(), std::size_t(out.size()));
+        ::_exit(written == out.size() ? 0 : 1);
+    }
+    ::close(fds[1]);
+    QByteArray result;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        result.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status))
+        return QString("child stopped by signal %1").arg(WTERMSIG(status));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QString("child ended with status %1").arg(status);
+    return QString::fromUtf8(result);
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -80,3 +81,9 @@ inline void PrintTo(const QByteArray& s, std::ostream* os) { *os << '"' << s.toS
 
 // Text lines joined with CR LF (and a final CR LF).
 QByteArray Crlf(const QStringList& lines);
+
+// Runs a step in a child process (for limits and rights that must not touch
+// the test process, or a step that might never end) and gives back what it
+// returned, or a note on how the child ended. A step still running after
+// `seconds` (when above 0) is stopped.
+QString InChild(const std::function<QString()>& step, unsigned seconds = 0);

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <cstdlib>
+#include <string>
 #include <gtest/gtest.h>
 
 // Tests run without a display; test discovery runs this program too, so the
@@ -17,5 +18,12 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // Suites named ChildProcess run only inside a child that a test started
+    // with its own environment; everywhere else (and in the list CTest reads)
+    // they do not exist.
+    if (!qEnvironmentVariableIsSet("QUILLMAP_TEST_CHILD")) {
+        std::string& filter = ::testing::GTEST_FLAG(filter);
+        filter += filter.find('-') == std::string::npos ? "-ChildProcess.*" : ":ChildProcess.*";
+    }
     return RUN_ALL_TESTS();
 }

@@ -119,10 +119,8 @@ TEST(PrintSpooler, TwoPageDiagramComesOutOfCupsPdf)
 
 // The child half of the test below: runs only inside a process that was
 // pointed at no print server.
-TEST(NoPrintServer, Child)
+TEST(ChildProcess, SeesNoPrinter)
 {
-    if (!qEnvironmentVariableIsSet("QUILLMAP_NO_PRINT_SERVER_CHILD"))
-        GTEST_SKIP() << "runs only as the child of NoPrintServer.ProgramSeesNoPrinter";
     TComponent form;
     auto* diagram = new TatDiagram(&form);
     try {
@@ -139,8 +137,8 @@ TEST(NoPrintServer, ProgramSeesNoPrinter)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("CUPS_SERVER", QDir::temp().filePath("quillmap-no-such-print-server.sock"));
-    env.insert("QUILLMAP_NO_PRINT_SERVER_CHILD", "1");
-    const ToolResult r = RunTool(QCoreApplication::applicationFilePath(), {"--gtest_filter=NoPrintServer.Child"}, env);
+    env.insert("QUILLMAP_TEST_CHILD", "1");
+    const ToolResult r = RunTool(QCoreApplication::applicationFilePath(), {"--gtest_filter=ChildProcess.SeesNoPrinter"}, env);
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("[  PASSED  ] 1 test")) << r.out.toStdString();
