@@ -9,6 +9,7 @@
 
 #include "blocks/CustomDiagramBlock.h"
 #include "diagram/control/Diagram.h"
+#include "diagram/EditStep.h"
 #include "diagram/Errors.h"
 #include "diagram/Registry.h"
 #include "diagram/StreamParser.h"
@@ -190,9 +191,17 @@ void TatDiagram::PasteText(const QByteArray& text)
         pasted = reader.ObjectsRead();
     }
 
+    // From here on the paste is in: settling the copies in and telling the
+    // program about them is one change and one undo step, whatever the
+    // insertion handlers do to the copies.
+    EditStep step(*this, "paste");
+    // Reading held its own notifications back, yet the copies are a change
+    // even when none of them has to move.
+    step.MarkChanged();
     std::vector<TDiagramControl*> renamed;
     {
-        // Settling the copies in is part of the one change the paste makes.
+        // Side lines joined to pasted blocks keep the orientations read with
+        // them while those blocks step aside.
         LoadingGuard settling(*this);
         // Copies take their old names back, or new ones when the originals are still here.
         std::unordered_set<const TDiagramControl*> pastedSet(pasted.begin(), pasted.end());
@@ -248,6 +257,4 @@ void TatDiagram::PasteText(const QByteArray& text)
                 OnInsertBlock(this, block);
         }
     }
-    NotifyModified();
-    PushUndoStack("paste");
 }

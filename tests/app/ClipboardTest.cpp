@@ -100,11 +100,34 @@ TEST_F(Clipboard, PastedBlocksStepAsideUntilTheirPlaceIsFree)
         EXPECT_EQ(copy->Top(), 10 + 20 * n);
         ASSERT_EQ(diagram->SelectedCount(), 1);
         EXPECT_EQ(diagram->Selecteds(0), copy);
-        EXPECT_GE(modified, 1);
+        EXPECT_EQ(modified, 1) << n;
         EXPECT_EQ(inserted, 1);
         EXPECT_EQ(diagram->NextUndoAction(), "paste");
     }
     EXPECT_EQ(b->Name(), "DiagramBlock1");
+}
+
+TEST_F(Clipboard, APasteIsOneChangeEvenWhenInsertionHandlersAdjustTheCopies)
+{
+    // A program that tidies every new block as it arrives: its change
+    // belongs to the paste, not to a step of its own.
+    TDiagramBlock* b = AddBlock(10, 10);
+    diagram->OnInsertBlock = [](TObject*, TCustomDiagramBlock* block) {
+        block->SetBounds(block->Left() + 1, block->Top(), block->Width(), block->Height());
+    };
+    Select({b});
+    diagram->CopyToClipboard();
+    diagram->PushUndoStack("start");
+    modified = 0;
+    diagram->PasteFromClipboard();
+    auto* copy = Named<TDiagramBlock>("DiagramBlock2");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Left(), 31);
+    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(diagram->NextUndoAction(), "paste");
+    diagram->Undo();
+    EXPECT_EQ(Named<TDiagramBlock>("DiagramBlock2"), nullptr);
+    EXPECT_EQ(diagram->NextUndoAction(), "start");
 }
 
 TEST_F(Clipboard, CutThenPasteBringsTheBlockBack)
@@ -130,7 +153,14 @@ TEST_F(Clipboard, PastedLinesAttachToCopiesOrToTheOriginals)
     // With its blocks: the new line joins the new blocks.
     Select({a, l, b});
     diagram->CopyToClipboard();
+    diagram->PushUndoStack("start");
+    modified = 0;
+    inserted = 0;
     diagram->PasteFromClipboard();
+    // Settling the copies in re-routes the new line; it is still one change.
+    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(inserted, 3);
+    EXPECT_EQ(diagram->NextUndoAction(), "paste");
     auto* line2 = Named<TDiagramSideLine>("DiagramSideLine2");
     ASSERT_NE(line2, nullptr);
     EXPECT_EQ(AnchorOf(line2->SourceLinkPoint()), Named<TDiagramControl>("DiagramBlock3"));
@@ -140,7 +170,11 @@ TEST_F(Clipboard, PastedLinesAttachToCopiesOrToTheOriginals)
     // Alone: the new line joins the same two blocks.
     Select({l});
     diagram->CopyToClipboard();
+    modified = 0;
+    inserted = 0;
     diagram->PasteFromClipboard();
+    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(inserted, 1);
     auto* line3 = Named<TDiagramSideLine>("DiagramSideLine3");
     ASSERT_NE(line3, nullptr);
     EXPECT_EQ(AnchorOf(line3->SourceLinkPoint()), a);
