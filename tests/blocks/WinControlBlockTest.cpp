@@ -115,9 +115,13 @@ TEST_F(WinControlBlock, TheBlockTakesTheSizeTheWidgetAccepts)
     TWinControlBlock* b = Add();
     b->SetTargetControl(target);
     b->SetUpdateSize(true);
-    b->SetBounds(100, 100, 400, 400);
-    EXPECT_EQ(target->size(), QSize(150, 45));
-    EXPECT_EQ(b->BlockRect(), (TRect{100, 100, 250, 145}));
+    b->SetUpdatePos(true);
+    b->SetBounds(110, 95, 400, 400);
+    // Taking the accepted size back is a change of its own that must not
+    // move the widget a second time.
+    EXPECT_EQ(target->geometry(), QRect(30, 25, 150, 45));
+    EXPECT_EQ(b->BlockRect(), (TRect{110, 95, 260, 140}));
+    EXPECT_EQ(b->LastBounds(), b->BlockRect());
 }
 
 TEST_F(WinControlBlock, OffTheDiagramTheWidgetIsLeftAlone)
