@@ -9,6 +9,7 @@
 #include "blocks/Flowchart.h"
 #include "blocks/PolygonBlock.h"
 #include "blocks/TextBlock.h"
+#include "blocks/WinControlBlock.h"
 #include "lines/DiagramArc.h"
 #include "lines/DiagramBezier.h"
 #include "lines/DiagramLine.h"
@@ -44,7 +45,7 @@ void RegisterDiagramLibraries()
     done = true;
     // The order is the order of the toolbar buttons and of the category tabs.
     RegisterEngineControls();
-    // The miscellaneous blocks go here, before the electric symbols.
+    RegisterMiscBlocks();
     RegisterElectricBlocks();
     RegisterElectricDeviceBlocks();
     RegisterFlowchartBlocks();

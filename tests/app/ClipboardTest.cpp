@@ -11,7 +11,18 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "blocks/Arrows.h"
 #include "blocks/DiagramBlock.h"
+#include "blocks/Electric.h"
+#include "blocks/PolygonBlock.h"
+#include "blocks/WinControlBlock.h"
+#include "diagram/Collection.h"
+#include "diagram/DragInfo.h"
+#include "diagram/Graphics.h"
+#include "diagram/StretchHandle.h"
+#include "lines/DiagramArc.h"
+#include "lines/DiagramBezier.h"
+#include "lines/DiagramPolyLine.h"
 #include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
 #include "app/Libraries.h"
@@ -260,6 +271,187 @@ TEST_F(Clipboard, AFailedPasteLeavesTheDiagramAsItWas)
     // The good text still pastes afterwards.
     diagram->PasteText(good);
     EXPECT_EQ(diagram->DControlCount(), 3);
+}
+
+// One object of each newer kind, shaped away from its start values, so a
+// property the stream drops or reads back in another order shows.
+namespace shapes {
+
+template <class T>
+T* Create(TatDiagram* d)
+{
+    return static_cast<T*>(d->CreateDControl(T::StaticClassInfo(), {}));
+}
+
+void SetHandles(TDiagramControl* c, std::initializer_list<TPoint> points)
+{
+    TStretchHandles* h = c->Handles();
+    CollectionUpdate update(h);
+    h->Clear();
+    for (TPoint p : points)
+        h->AddHandle(p.X, p.Y);
+}
+
+void Polygon(TatDiagram* d)
+{
+    auto* b = Create<TPolygonBlock>(d);
+    TInsertDragInfo info;
+    info.Diagram = d;
+    const TPoint points[] = {{30, 40}, {130, 20}, {170, 90}, {60, 120}};
+    for (std::size_t i = 0; i < std::size(points); ++i) {
+        info.Mode = i == 0 ? dmFirstPoint : dmAddPoint;
+        info.StartPoint = i == 0 ? points[0] : points[i - 1];
+        info.EndPoint = points[i];
+        b->PointInsertDrag(info);
+    }
+    info.Mode = dmFinish;
+    b->PointInsertDrag(info);
+    b->SetDiagram(d);
+    b->SetBounds(30, 60, 280, 200);
+    b->SetAngle(15);
+    b->SetStrings({"free shape"});
+}
+
+void Curve(TatDiagram* d)
+{
+    auto* b = Create<TDiagramBezier>(d);
+    b->SetDiagram(d);
+    SetHandles(b, {{10, 100}, {40, 70}, {120, 160}, {150, 100}});
+}
+
+void PolyLine(TatDiagram* d)
+{
+    auto* p = Create<TDiagramPolyLine>(d);
+    p->SetDiagram(d);
+    SetHandles(p, {{10, 10}, {60, 10}, {60, 60}, {120, 80}});
+}
+
+void Arc(TatDiagram* d)
+{
+    auto* a = Create<TDiagramArc>(d);
+    a->SetArcType(atCircular);
+    a->SetDiagram(d);
+    SetHandles(a, {{10, 200}, {80, 150}, {150, 200}});
+}
+
+void Arrow(TatDiagram* d)
+{
+    auto* b = Create<TCornerDoubleArrowBlock>(d);
+    b->SetDiagram(d);
+    b->SetBounds(40, 100, 100, 80);
+    b->SetAngle(30);
+    b->SetMaxShaftWidth(60);
+    b->SetShaftLength(b->MinShaftLength() + 25.5);
+    b->SetShaftWidth(33);
+    b->SetStrings({"corner"});
+}
+
+void Resistor(TatDiagram* d)
+{
+    const TClassInfo* cls = FindClass(u"TResistorBlock");
+    auto* r = static_cast<TElectricBlock*>(d->CreateDControl(*cls, {}));
+    r->SetDiagram(d);
+    r->SetBounds(100, 100, 60, 20);
+    r->SetAngle(90);
+    r->Pen()->SetColor(clRed);
+    r->SetStrings({"R1", "10k"});
+    r->SetTextAlign(taLeftTop);
+}
+
+void WinControl(TatDiagram* d)
+{
+    auto* b = Create<TWinControlBlock>(d);
+    b->SetDiagram(d);
+    b->SetBounds(10, 20, 90, 40);
+    b->SetUpdateSize(true);
+    b->SetUpdatePos(true);
+    b->SetStrings({"no widget yet"});
+}
+
+} // namespace shapes
+
+// The objects of a saved diagram, without the diagram's own settings: a
+// paste never carries those (the scroll position, for one, is the view's).
+std::string Objects(const QByteArray& saved)
+{
+    const int at = saved.indexOf("\r\n  object ");
+    return (at < 0 ? QByteArray() : saved.mid(at)).toStdString();
+}
+
+std::string Objects(TatDiagram* d)
+{
+    return Objects(d->SaveToText());
+}
+
+TEST_F(Clipboard, EachNewKindComesBackExactlyThroughCopyPasteUndoAndRedo)
+{
+    struct Case {
+        const char* name;
+        void (*build)(TatDiagram*);
+    };
+    const Case cases[] = {
+        {"polygon", shapes::Polygon}, {"curve", shapes::Curve},       {"poly line", shapes::PolyLine},
+        {"arc", shapes::Arc},         {"arrow", shapes::Arrow},       {"electric symbol", shapes::Resistor},
+        {"control block", shapes::WinControl},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sourceForm = std::make_unique<TComponent>();
+        sourceForm->SetName("Form1");
+        auto* source = new TatDiagram(sourceForm.get());
+        c.build(source);
+        ASSERT_EQ(source->DControlCount(), 1);
+        source->PushUndoStack("build");
+        source->SelectAll();
+        const QByteArray original = source->SaveToText();
+        ASSERT_FALSE(Objects(original).empty());
+        const QByteArray copied = source->CopyText();
+        // Copying leaves the original as it was, names included.
+        EXPECT_EQ(Objects(source), Objects(original));
+
+        // Into an empty diagram nothing steps aside and the name is free, so
+        // the paste must give back the very same text.
+        auto targetForm = std::make_unique<TComponent>();
+        targetForm->SetName("Form1");
+        auto* target = new TatDiagram(targetForm.get());
+        target->PasteText(copied);
+        EXPECT_EQ(Objects(target), Objects(original));
+        EXPECT_EQ(target->NextUndoAction(), "paste");
+
+        target->Undo();
+        EXPECT_EQ(target->DControlCount(), 0);
+        target->Redo();
+        EXPECT_EQ(Objects(target), Objects(original));
+
+        // Into the diagram it came from, the copy steps aside and takes a new
+        // name; apart from that its text is the original's.
+        source->PasteText(copied);
+        ASSERT_EQ(source->DControlCount(), 2);
+        const QByteArray both = source->SaveToText();
+        TDiagramControl* first = source->DControls(0);
+        TDiagramControl* second = source->DControls(1);
+        EXPECT_NE(first->Name(), second->Name());
+        const TRect a = first->GetBoundsRect();
+        const TRect b = second->GetBoundsRect();
+        EXPECT_EQ(b.Width(), a.Width());
+        EXPECT_EQ(b.Height(), a.Height());
+        source->Undo();
+        EXPECT_EQ(Objects(source), Objects(original));
+        source->Redo();
+        EXPECT_EQ(Objects(source), Objects(both));
+        // Moved back, renamed and alone, the copy writes the original's text.
+        first = source->DControls(0);
+        second = source->DControls(1);
+        const QString name = first->Name();
+        const TRect from = first->GetBoundsRect();
+        const TRect to = second->GetBoundsRect();
+        delete first;
+        second->MoveBy(from.Left - to.Left, from.Top - to.Top);
+        second->SetName(name);
+        EXPECT_EQ(Objects(source), Objects(original));
+        delete target;
+        delete source;
+    }
 }
 
 TEST_F(Clipboard, TextFromOtherProgramsIsNotPasted)
