@@ -252,18 +252,6 @@ void TLampBlock::DrawBlock(TCanvas* canvas, const TRect& r)
 
 // ---- the first library's classes and registration
 
-#define QM_ELECTRIC_CLASS(Cls, symbol)                                                                            \
-    const TClassInfo& Cls::StaticClassInfo()                                                                      \
-    {                                                                                                             \
-        static const TClassInfo info{#Cls, &TElectricBlock::StaticClassInfo(), Create<Cls>,                      \
-                                     TElectricBlock::PublishedProperties(), {}};                                  \
-        return info;                                                                                              \
-    }                                                                                                             \
-    Cls::Cls(TComponent* owner)                                                                                   \
-        : TElectricBlock(owner, symbol())                                                                         \
-    {                                                                                                             \
-    }
-
 QM_ELECTRIC_CLASS(TResistorBlock, ResistorSymbol)
 QM_ELECTRIC_CLASS(TCapacitorBlock, CapacitorSymbol)
 QM_ELECTRIC_CLASS(TDiodeBlock, DiodeSymbol)

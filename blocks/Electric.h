@@ -117,3 +117,17 @@ public:
 
 // Adds resistor, capacitor, diode and lamp to the registry, category "Electric".
 void RegisterElectricBlocks();
+
+// The class information and constructor of one symbol class: every symbol
+// publishes the same properties and differs only in the symbol it is built on.
+#define QM_ELECTRIC_CLASS(Cls, symbol)                                                                            \
+    const TClassInfo& Cls::StaticClassInfo()                                                                      \
+    {                                                                                                             \
+        static const TClassInfo info{#Cls, &TElectricBlock::StaticClassInfo(), Create<Cls>,                      \
+                                     TElectricBlock::PublishedProperties(), {}};                                  \
+        return info;                                                                                              \
+    }                                                                                                             \
+    Cls::Cls(TComponent* owner)                                                                                   \
+        : TElectricBlock(owner, symbol())                                                                         \
+    {                                                                                                             \
+    }

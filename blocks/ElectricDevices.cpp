@@ -276,18 +276,6 @@ const TElectricSymbol& DCCurrentSourceSymbol()
 
 } // namespace
 
-#define QM_ELECTRIC_CLASS(Cls, symbol)                                                                            \
-    const TClassInfo& Cls::StaticClassInfo()                                                                      \
-    {                                                                                                             \
-        static const TClassInfo info{#Cls, &TElectricBlock::StaticClassInfo(), Create<Cls>,                      \
-                                     TElectricBlock::PublishedProperties(), {}};                                  \
-        return info;                                                                                              \
-    }                                                                                                             \
-    Cls::Cls(TComponent* owner)                                                                                   \
-        : TElectricBlock(owner, symbol())                                                                         \
-    {                                                                                                             \
-    }
-
 QM_ELECTRIC_CLASS(TZenerDiodeBlock, ZenerDiodeSymbol)
 QM_ELECTRIC_CLASS(TComparatorBlock, ComparatorSymbol)
 QM_ELECTRIC_CLASS(TInductorBlock, InductorSymbol)
