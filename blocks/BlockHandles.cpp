@@ -143,10 +143,7 @@ void TCustomDiagramBlock::DrawOutline(TCanvas* canvas, const TRect& r, double an
 {
     if (!canvas)
         return;
-    PenBrushGuard saved(canvas);
-    canvas->Brush()->SetStyle(bsClear);
-    canvas->Pen()->SetMode(pmNot);
-    canvas->Pen()->SetStyle(psDot);
+    PreviewPenGuard preview(canvas);
     Drawer()->Load(canvas, r, angle);
     if (FShapedOutline)
         DrawShape(canvas, r, angle);

@@ -70,14 +70,6 @@ void CopyPoints(const TPolygonPoints& from, TPolygonPoints& to)
         to.AddItem()->Assign(*from.Items(i));
 }
 
-// The dotted, inverting pen of a gesture preview: drawn twice, it is gone.
-void InvertingDots(TCanvas* canvas)
-{
-    canvas->Brush()->SetStyle(bsClear);
-    canvas->Pen()->SetMode(pmNot);
-    canvas->Pen()->SetStyle(psDot);
-}
-
 // Puts a reference rectangle back when the scope ends, also on failure.
 class ReferenceRectScope {
 public:
@@ -244,8 +236,7 @@ void TCustomPolygonBlock::PointInsertDrag(TInsertDragInfo& info)
             FRubberEnd = info.EndPoint;
         if (!canvas || FPoints->Count() == 0)
             break;
-        PenBrushGuard saved(canvas);
-        InvertingDots(canvas);
+        PreviewPenGuard preview(canvas);
         const TPolygonPoint* last = FPoints->Items(FPoints->Count() - 1);
         canvas->Polyline({ToClient(diagram, {last->X(), last->Y()}), ToClient(diagram, FRubberEnd)});
         break;
@@ -294,8 +285,7 @@ void TCustomPolygonBlock::ResizeDrag(THandleDragInfo& info)
         TCanvas* canvas = info.Canvas;
         if (!canvas || FPreviewPoints->Count() == 0)
             break;
-        PenBrushGuard saved(canvas);
-        InvertingDots(canvas);
+        PreviewPenGuard preview(canvas);
         Drawer()->Load(canvas, Diagram() ? Diagram()->DrawContext().ToDevice(BlockRect()) : BlockRect(), Angle());
         canvas->Polygon(MapPoints(FPreviewPoints.get()));
         break;

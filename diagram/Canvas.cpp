@@ -379,6 +379,19 @@ void TCanvas::SetPixel(int x, int y, TColor color)
     p.fillRect(QRect(x, y, 1, 1), ToQColor(color));
 }
 
+void TCanvas::SetPixels(const TPointArray& points, TColor color)
+{
+    if (points.empty())
+        return;
+    QPainter& p = *FState->Painter;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setPen(QPen(ToQColor(color), 0));
+    p.drawPoints(ToQPolygon(points));
+    p.restore();
+}
+
 TColor TCanvas::Pixel(int x, int y) const
 {
     QPaintDevice* d = Device();
@@ -596,6 +609,14 @@ PenBrushGuard::~PenBrushGuard()
 {
     FCanvas->Pen()->Assign(*FPen);
     FCanvas->Brush()->Assign(*FBrush);
+}
+
+PreviewPenGuard::PreviewPenGuard(TCanvas* canvas) : FSaved(canvas)
+{
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->Pen()->SetMode(pmNot);
+    canvas->Pen()->SetStyle(psDot);
+    canvas->Pen()->SetWidth(1);
 }
 
 FontGuard::FontGuard(TCanvas* canvas)

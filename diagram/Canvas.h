@@ -83,6 +83,9 @@ public:
     // A one-pixel frame in the brush colour.
     void FrameRect(const TRect& r);
     void SetPixel(int x, int y, TColor color);
+    // One pixel of the colour at each point, whatever the pen: a dotted grid
+    // is thousands of these, so they go to the device in one call.
+    void SetPixels(const TPointArray& points, TColor color);
     // Reads a pixel of an image or pixmap canvas; clNone elsewhere.
     TColor Pixel(int x, int y) const;
 
@@ -165,6 +168,20 @@ private:
     TCanvas* FCanvas;
     std::unique_ptr<TPen> FPen;
     std::unique_ptr<TBrush> FBrush;
+};
+
+// The pen of every gesture and outline preview: one pixel, dotted, inverting
+// what is beneath, with no fill. Drawing the same preview twice erases it, so
+// a gesture can take its last preview away without repainting the view. The
+// canvas pen and brush come back when the scope ends.
+class PreviewPenGuard {
+public:
+    explicit PreviewPenGuard(TCanvas* canvas);
+    PreviewPenGuard(const PreviewPenGuard&) = delete;
+    PreviewPenGuard& operator=(const PreviewPenGuard&) = delete;
+
+private:
+    PenBrushGuard FSaved;
 };
 
 // Saves the canvas font and puts it back when the scope ends.

@@ -94,13 +94,7 @@ void TCustomDiagramLine::DrawPreview(TCanvas* canvas)
 {
     if (!canvas)
         return;
-    // Inverting and dotted: drawing the same preview twice erases it.
-    PenBrushGuard saved(canvas);
-    canvas->Pen()->Assign(*FPen);
-    canvas->Pen()->SetWidth(1);
-    canvas->Pen()->SetMode(pmNot);
-    canvas->Pen()->SetStyle(psDot);
-    canvas->Brush()->SetStyle(bsClear);
+    PreviewPenGuard preview(canvas);
     DrawPolyline(canvas, ClientPoints(FDragBuffer.get()), false);
 }
 

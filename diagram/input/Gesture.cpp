@@ -54,11 +54,7 @@ void TGesture::DrawDottedRect(TCanvas* canvas, const TRect& rect)
 {
     if (!canvas)
         return;
-    PenBrushGuard saved(canvas);
-    canvas->Brush()->SetStyle(bsClear);
-    canvas->Pen()->SetMode(pmNot);
-    canvas->Pen()->SetStyle(psDot);
-    canvas->Pen()->SetWidth(1);
+    PreviewPenGuard preview(canvas);
     canvas->Rectangle(rect);
 }
 

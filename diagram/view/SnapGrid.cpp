@@ -1,7 +1,5 @@
 #include "diagram/view/SnapGrid.h"
 
-#include <QPainter>
-#include <QPolygon>
 #include <cmath>
 
 #include "diagram/Canvas.h"
@@ -137,7 +135,7 @@ void TSnapGrid::DrawGrid(TCanvas* canvas)
     const long long firstRow = std::max(0LL, static_cast<long long>(std::floor((clip.Top - origin.Y) / stepY)) - 1);
     PenBrushGuard saved(canvas);
     if (FStyle == gsDots) {
-        QPolygon dots;
+        TPointArray dots;
         for (long long j = firstRow;; ++j) {
             double y = origin.Y + j * stepY;
             if (!(y < clip.Bottom))
@@ -146,16 +144,10 @@ void TSnapGrid::DrawGrid(TCanvas* canvas)
                 double x = origin.X + i * stepX;
                 if (!(x < clip.Right))
                     break;
-                dots << QPoint(qm::Round(x), qm::Round(y));
+                dots.push_back({qm::Round(x), qm::Round(y)});
             }
         }
-        QPainter* p = canvas->Painter();
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing, false);
-        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p->setPen(QPen(ToQColor(FPen->Color()), 0));
-        p->drawPoints(dots);
-        p->restore();
+        canvas->SetPixels(dots, FPen->Color());
         return;
     }
     canvas->Pen()->Assign(*FPen);

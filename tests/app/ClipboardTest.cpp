@@ -30,16 +30,14 @@
 #include "diagram/UndoStack.h"
 #include "lines/DiagramSideLine.h"
 #include "diagram/LinkPoint.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-class Clipboard : public ::testing::Test {
+class Clipboard : public testsupport::DiagramTest {
 protected:
     Clipboard()
     {
-        RegisterDiagramLibraries();
-        form->SetName("Form1");
-        diagram = new TatDiagram(form.get());
         diagram->SetName("atDiagram1");
         diagram->OnModified = [this](TObject*) { ++modified; };
         diagram->OnInsertDControl = [this](TObject*, TDiagramControl*) { ++inserted; };
@@ -72,8 +70,6 @@ protected:
     T* Named(const char* name) const { return dynamic_cast<T*>(form->FindComponent(name)); }
     static TDiagramControl* AnchorOf(TLinkPoint* p) { return p->AnchorLink() ? p->AnchorLink()->Owner() : nullptr; }
 
-    std::unique_ptr<TComponent> form = std::make_unique<TComponent>();
-    TatDiagram* diagram;
     int modified = 0;
     int inserted = 0;
 };

@@ -16,20 +16,12 @@
 #include "lines/DiagramLine.h"
 #include "diagram/LinkPoint.h"
 #include "diagram/StretchHandle.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-class Arrows : public ::testing::Test {
+class Arrows : public testsupport::DiagramTest {
 protected:
-    void SetUp() override
-    {
-        RegisterDiagramLibraries();
-        form = std::make_unique<TComponent>();
-        form->SetName("Form1");
-        diagram = new TatDiagram(form.get());
-    }
-    void TearDown() override { delete diagram; }
-
     TCustomArrowBlock* Add(const QString& id, int width = 100, int height = 100)
     {
         const TRegDControl* entry = FindDControlEntry(id);
@@ -60,9 +52,6 @@ protected:
             b->ResizeDrag(info);
         }
     }
-
-    std::unique_ptr<TComponent> form;
-    TatDiagram* diagram = nullptr;
 };
 
 std::string Show(const TPointArray& pts)

@@ -15,16 +15,13 @@
 
 namespace {
 
+using testsupport::PixelAt;
+
 QImage WhiteImage(int w = 20, int h = 20)
 {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(Qt::white);
     return img;
-}
-
-TColor At(const QImage& img, int x, int y)
-{
-    return FromQColor(QColor(img.pixel(x, y)));
 }
 
 // The smallest rectangle around every pixel that is not white (Right and
@@ -48,7 +45,7 @@ int CountColor(const QImage& img, TColor c)
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            n += At(img, x, y) == c;
+            n += PixelAt(img, x, y) == c;
     return n;
 }
 
@@ -103,12 +100,14 @@ TEST(Canvas, RectangleWithPenFillsInsideAndOutlinesTheEdge)
         canvas.Brush()->SetColor(clRed);
         canvas.Rectangle(2, 2, 8, 8);
     }
-    EXPECT_EQ(At(img, 2, 2), clBlack);
-    EXPECT_EQ(At(img, 7, 7), clBlack);
-    EXPECT_EQ(At(img, 7, 4), clBlack);
-    EXPECT_EQ(At(img, 4, 4), clRed);
-    EXPECT_EQ(At(img, 6, 6), clRed);
-    EXPECT_EQ(At(img, 8, 4), clWhite);
+    testsupport::ExpectPixels(img, {
+        {2, 2, clBlack},
+        {7, 7, clBlack},
+        {7, 4, clBlack},
+        {4, 4, clRed},
+        {6, 6, clRed},
+        {8, 4, clWhite},
+    });
 }
 
 TEST(Canvas, PolygonFillsByTheAlternateRule)
@@ -122,8 +121,8 @@ TEST(Canvas, PolygonFillsByTheAlternateRule)
         canvas.Brush()->SetColor(clBlue);
         canvas.Polygon({{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}, {5, 5}, {15, 5}, {15, 15}, {5, 15}, {5, 5}});
     }
-    EXPECT_EQ(At(img, 2, 2), clBlue);
-    EXPECT_EQ(At(img, 10, 10), clWhite);
+    EXPECT_EQ(PixelAt(img, 2, 2), clBlue);
+    EXPECT_EQ(PixelAt(img, 10, 10), clWhite);
 }
 
 TEST(Canvas, LinesLeaveOutTheirLastPixel)
@@ -136,12 +135,14 @@ TEST(Canvas, LinesLeaveOutTheirLastPixel)
         canvas.Polyline({{2, 10}, {8, 10}, {8, 16}});
         EXPECT_EQ(canvas.PenPos(), (TPoint{8, 5}));
     }
-    EXPECT_EQ(At(img, 2, 5), clBlack);
-    EXPECT_EQ(At(img, 7, 5), clBlack);
-    EXPECT_EQ(At(img, 8, 5), clWhite);
-    EXPECT_EQ(At(img, 8, 10), clBlack);
-    EXPECT_EQ(At(img, 8, 15), clBlack);
-    EXPECT_EQ(At(img, 8, 16), clWhite);
+    testsupport::ExpectPixels(img, {
+        {2, 5, clBlack},
+        {7, 5, clBlack},
+        {8, 5, clWhite},
+        {8, 10, clBlack},
+        {8, 15, clBlack},
+        {8, 16, clWhite},
+    });
 }
 
 TEST(Canvas, DottedPenLeavesGaps)
@@ -187,7 +188,7 @@ TEST(Canvas, InsideFramePenStaysInsideTheBox)
     EXPECT_GE(ink.Top, 5);
     EXPECT_LE(ink.Right, 25);
     EXPECT_LE(ink.Bottom, 25);
-    EXPECT_EQ(At(img, 7, 15), clBlack);
+    EXPECT_EQ(PixelAt(img, 7, 15), clBlack);
 }
 
 // Previews are drawn twice: the second drawing must give back every pixel.
@@ -215,6 +216,33 @@ TEST(Canvas, InvertingModesEraseWhatTheyDrewOnTheSecondPass)
     }
 }
 
+// Whatever pen the canvas held, a preview is the thin dotted inverting one,
+// and the pen is back as it was when the preview is done.
+TEST(Canvas, PreviewPenErasesOnTheSecondPassAndGivesThePenBack)
+{
+    QImage img = WhiteImage(30, 30);
+    TCanvas canvas(&img);
+    canvas.Pen()->SetWidth(5);
+    canvas.Pen()->SetColor(clRed);
+    canvas.Brush()->SetColor(clBlue);
+    const QImage before = img.copy();
+    auto preview = [&] {
+        PreviewPenGuard pen(&canvas);
+        canvas.Rectangle(2, 2, 28, 18);
+    };
+    preview();
+    EXPECT_EQ(PixelAt(img, 2, 2), clBlack);
+    EXPECT_EQ(PixelAt(img, 10, 10), clWhite) << "a preview has no fill";
+    EXPECT_EQ(PixelAt(img, 3, 2), clBlack);
+    EXPECT_EQ(PixelAt(img, 6, 2), clWhite) << "a preview pen is dotted";
+    preview();
+    EXPECT_EQ(img, before);
+    EXPECT_EQ(canvas.Pen()->Width(), 5);
+    EXPECT_EQ(canvas.Pen()->Mode(), pmCopy);
+    EXPECT_EQ(canvas.Pen()->Style(), psSolid);
+    EXPECT_EQ(canvas.Brush()->Style(), bsSolid);
+}
+
 TEST(Canvas, NotModeInvertsThePixelsUnderThePen)
 {
     QImage img = WhiteImage();
@@ -224,7 +252,7 @@ TEST(Canvas, NotModeInvertsThePixelsUnderThePen)
         canvas.MoveTo(0, 3);
         canvas.LineTo(10, 3);
     }
-    EXPECT_EQ(At(img, 4, 3), clBlack);
+    EXPECT_EQ(PixelAt(img, 4, 3), clBlack);
 }
 
 TEST(Canvas, HatchedBrushLeavesTheBackgroundBetweenItsLines)
@@ -269,7 +297,7 @@ TEST(Canvas, ClipRegionsReplaceEachOther)
         EXPECT_EQ(canvas.ClipRect(), (TRect{10, 10, 15, 15}));
         canvas.FillRect({0, 0, 20, 20});
     }
-    EXPECT_EQ(At(img, 2, 2), clWhite);
+    EXPECT_EQ(PixelAt(img, 2, 2), clWhite);
     EXPECT_EQ(InkBox(img), (TRect{10, 10, 15, 15}));
 }
 
@@ -281,14 +309,14 @@ TEST(Canvas, RemovingTheClipRegionFreesTheWholeCanvas)
         canvas.Brush()->SetColor(clRed);
         canvas.SelectClipEllipse({0, 0, 20, 20});
         canvas.FillRect({0, 0, 20, 20});
-        EXPECT_EQ(At(img, 0, 0), clWhite);
-        EXPECT_EQ(At(img, 10, 10), clRed);
+        EXPECT_EQ(PixelAt(img, 0, 0), clWhite);
+        EXPECT_EQ(PixelAt(img, 10, 10), clRed);
         canvas.RemoveClip();
         EXPECT_FALSE(canvas.HasClip());
         EXPECT_EQ(canvas.ClipRect(), (TRect{0, 0, 20, 20}));
         canvas.FillRect({0, 0, 20, 20});
     }
-    EXPECT_EQ(At(img, 0, 0), clRed);
+    EXPECT_EQ(PixelAt(img, 0, 0), clRed);
 }
 
 TEST(Canvas, PolygonAndRoundRectClipRegions)
@@ -300,8 +328,8 @@ TEST(Canvas, PolygonAndRoundRectClipRegions)
         canvas.SelectClipPolygon({{0, 0}, {20, 0}, {0, 20}});
         canvas.FillRect({0, 0, 20, 20});
     }
-    EXPECT_EQ(At(img, 2, 2), clRed);
-    EXPECT_EQ(At(img, 17, 17), clWhite);
+    EXPECT_EQ(PixelAt(img, 2, 2), clRed);
+    EXPECT_EQ(PixelAt(img, 17, 17), clWhite);
 
     img = WhiteImage();
     {
@@ -310,8 +338,8 @@ TEST(Canvas, PolygonAndRoundRectClipRegions)
         canvas.SelectClipRoundRect({0, 0, 20, 20}, 10, 10);
         canvas.FillRect({0, 0, 20, 20});
     }
-    EXPECT_EQ(At(img, 0, 0), clWhite);
-    EXPECT_EQ(At(img, 10, 0), clRed);
+    EXPECT_EQ(PixelAt(img, 0, 0), clWhite);
+    EXPECT_EQ(PixelAt(img, 10, 0), clRed);
 }
 
 TEST(Canvas, BaseClipLimitsEveryClipRegion)
@@ -439,7 +467,7 @@ TEST(Canvas, SolidBrushFillsTheTextBackground)
         canvas.Brush()->SetColor(clYellow);
         canvas.TextOut(5, 5, "ab");
     }
-    EXPECT_EQ(At(img, 5, 5), clYellow);
+    EXPECT_EQ(PixelAt(img, 5, 5), clYellow);
 }
 
 TEST(Canvas, OrientationTurnsTextCounterClockwiseAboutItsReferencePoint)
@@ -473,12 +501,14 @@ TEST(Canvas, BitmapsAreStretchedAndTransparentColourLeftOut)
         canvas.StretchDraw({0, 0, 10, 10}, bmp);
         canvas.DrawTransparent(12, 12, bmp, clBlue);
     }
-    EXPECT_EQ(At(img, 4, 4), clRed);
-    EXPECT_EQ(At(img, 5, 4), clBlue);
-    EXPECT_EQ(At(img, 9, 9), clRed);
-    EXPECT_EQ(At(img, 10, 10), clWhite);
-    EXPECT_EQ(At(img, 12, 12), clRed);
-    EXPECT_EQ(At(img, 13, 12), clWhite);
+    testsupport::ExpectPixels(img, {
+        {4, 4, clRed},
+        {5, 4, clBlue},
+        {9, 9, clRed},
+        {10, 10, clWhite},
+        {12, 12, clRed},
+        {13, 12, clWhite},
+    });
 }
 
 TEST(Canvas, SystemColoursTakeTheDesktopPalette)
@@ -581,7 +611,7 @@ TEST(Canvas, AClipSelectedAfterAnotherWasRemovedStillClips)
         canvas.Brush()->SetColor(clRed);
         canvas.FillRect({30, 30, 60, 60});
     }
-    EXPECT_EQ(At(img, 45, 45), clRed);
-    EXPECT_EQ(At(img, 31, 31), clWhite);
-    EXPECT_EQ(At(img, 58, 58), clWhite);
+    EXPECT_EQ(PixelAt(img, 45, 45), clRed);
+    EXPECT_EQ(PixelAt(img, 31, 31), clWhite);
+    EXPECT_EQ(PixelAt(img, 58, 58), clWhite);
 }

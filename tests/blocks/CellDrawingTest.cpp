@@ -10,17 +10,14 @@
 #include "diagram/Graphics.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-class CellDrawing : public ::testing::Test {
+class CellDrawing : public testsupport::DiagramTest {
 protected:
     void SetUp() override
     {
-        RegisterDiagramLibraries();
-        form = std::make_unique<TComponent>();
-        form->SetName("Form1");
-        diagram = new TatDiagram(form.get());
         diagram->Font()->SetName("DejaVu Sans");
         diagram->Font()->SetSize(10);
         block = static_cast<TDiagramBlock*>(diagram->CreateDControl(TDiagramBlock::StaticClassInfo(), {}));
@@ -33,7 +30,7 @@ protected:
     void TearDown() override
     {
         canvas.reset();
-        delete diagram;
+        DeleteDiagram();
     }
 
     TTextCell* Cell(int index)
@@ -53,8 +50,6 @@ protected:
         return false;
     }
 
-    std::unique_ptr<TComponent> form;
-    TatDiagram* diagram = nullptr;
     TDiagramBlock* block = nullptr;
     QImage image;
     std::unique_ptr<TCanvas> canvas;

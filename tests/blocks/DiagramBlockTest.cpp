@@ -19,8 +19,11 @@
 #include "diagram/Pictures.h"
 #include "diagram/LinkPoint.h"
 #include "diagram/StretchHandle.h"
+#include "support/TestSupport.h"
 
 namespace {
+
+using testsupport::PixelAt;
 
 class BlockFixture : public ::testing::Test {
 protected:
@@ -47,11 +50,6 @@ protected:
         return img;
     }
 };
-
-TColor At(const QImage& img, int x, int y)
-{
-    return FromQColor(QColor(img.pixel(x, y)));
-}
 
 QStringList Names(const TPropList& list)
 {
@@ -352,11 +350,13 @@ TEST_F(BlockFixture, RectangleOutlineIncludesItsRightAndBottomEdges)
 {
     TDiagramBlock* b = AddBlock(2, 2, 10, 10);
     QImage img = Paint(b, 20, 20);
-    EXPECT_EQ(At(img, 2, 2), clBlack);
-    EXPECT_EQ(At(img, 12, 12), clBlack);
-    EXPECT_EQ(At(img, 12, 7), clBlack);
-    EXPECT_EQ(At(img, 13, 7), clWhite);
-    EXPECT_EQ(At(img, 7, 13), clWhite);
+    testsupport::ExpectPixels(img, {
+        {2, 2, clBlack},
+        {12, 12, clBlack},
+        {12, 7, clBlack},
+        {13, 7, clWhite},
+        {7, 13, clWhite},
+    });
 }
 
 TEST_F(BlockFixture, SelectedBlocksFillWithSelColorUnlessTheyCannotBeSelected)
@@ -364,11 +364,11 @@ TEST_F(BlockFixture, SelectedBlocksFillWithSelColorUnlessTheyCannotBeSelected)
     TDiagramBlock* b = AddBlock(2, 2, 20, 20);
     b->SetColor(clYellow);
     b->SetSelColor(clAqua);
-    EXPECT_EQ(At(Paint(b), 10, 10), clYellow);
+    EXPECT_EQ(PixelAt(Paint(b), 10, 10), clYellow);
     b->SetSelected(true);
-    EXPECT_EQ(At(Paint(b), 10, 10), clAqua);
+    EXPECT_EQ(PixelAt(Paint(b), 10, 10), clAqua);
     b->SetRestrictions(TControlRestrictions{crNoSelect});
-    EXPECT_EQ(At(Paint(b), 10, 10), clYellow);
+    EXPECT_EQ(PixelAt(Paint(b), 10, 10), clYellow);
 }
 
 TEST_F(BlockFixture, SelBrushReplacesBrushWhileSelected)
@@ -376,9 +376,9 @@ TEST_F(BlockFixture, SelBrushReplacesBrushWhileSelected)
     TDiagramBlock* b = AddBlock(2, 2, 40, 40);
     b->SelBrush()->SetStyle(bsSolid);
     b->SelBrush()->SetColor(clRed);
-    EXPECT_EQ(At(Paint(b), 20, 20), clWhite);
+    EXPECT_EQ(PixelAt(Paint(b), 20, 20), clWhite);
     b->SetSelected(true);
-    EXPECT_EQ(At(Paint(b), 20, 20), clRed);
+    EXPECT_EQ(PixelAt(Paint(b), 20, 20), clRed);
 }
 
 TEST_F(BlockFixture, ShadowIsTheShapeOffsetAndPaintedFirst)
@@ -389,15 +389,16 @@ TEST_F(BlockFixture, ShadowIsTheShapeOffsetAndPaintedFirst)
     b->Shadow()->SetVOffset(2);
     QImage img = Paint(b, 30, 30);
     // The block covers 4..14; its shadow 7..17 across and 6..16 down.
-    EXPECT_EQ(At(img, 16, 10), clGray);
-    EXPECT_EQ(At(img, 17, 10), clGray);
-    EXPECT_EQ(At(img, 18, 10), clWhite);
-    EXPECT_EQ(At(img, 10, 16), clGray);
-    EXPECT_EQ(At(img, 10, 17), clWhite);
-    EXPECT_EQ(At(img, 16, 5), clWhite);
-    // The block itself lies on top.
-    EXPECT_EQ(At(img, 10, 10), clWhite);
-    EXPECT_EQ(At(img, 14, 14), clBlack);
+    testsupport::ExpectPixels(img, {
+        {16, 10, clGray},
+        {17, 10, clGray},
+        {18, 10, clWhite},
+        {10, 16, clGray},
+        {10, 17, clWhite},
+        {16, 5, clWhite},
+        {10, 10, clWhite, "the block lies on the shadow"},
+        {14, 14, clBlack, "the block lies on the shadow"},
+    });
 }
 
 TEST_F(BlockFixture, NoShapePaintsNoOutlineShadowOrFillButItsGradientWithinTheRectangle)
@@ -409,16 +410,16 @@ TEST_F(BlockFixture, NoShapePaintsNoOutlineShadowOrFillButItsGradientWithinTheRe
     QImage plain = Paint(b, 40, 40);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
-            ASSERT_EQ(At(plain, x, y), clWhite) << x << "," << y;
+            ASSERT_EQ(PixelAt(plain, x, y), clWhite) << x << "," << y;
 
     b->Gradient()->SetVisible(true);
     b->Gradient()->SetStartColor(clBlue);
     b->Gradient()->SetEndColor(clBlue);
     QImage img = Paint(b, 40, 40);
-    EXPECT_EQ(At(img, 5, 5), clBlue);
-    EXPECT_EQ(At(img, 24, 24), clBlue);
-    EXPECT_EQ(At(img, 25, 15), clWhite);
-    EXPECT_EQ(At(img, 4, 15), clWhite);
+    EXPECT_EQ(PixelAt(img, 5, 5), clBlue);
+    EXPECT_EQ(PixelAt(img, 24, 24), clBlue);
+    EXPECT_EQ(PixelAt(img, 25, 15), clWhite);
+    EXPECT_EQ(PixelAt(img, 4, 15), clWhite);
 }
 
 TEST_F(BlockFixture, TransparentBlocksSkipTheFill)
@@ -432,8 +433,8 @@ TEST_F(BlockFixture, TransparentBlocksSkipTheFill)
         TCanvas canvas(&img);
         b->Draw(&canvas, b->BlockRect());
     }
-    EXPECT_EQ(At(img, 15, 15), clGreen);
-    EXPECT_EQ(At(img, 5, 15), clBlack);
+    EXPECT_EQ(PixelAt(img, 15, 15), clGreen);
+    EXPECT_EQ(PixelAt(img, 5, 15), clBlack);
 }
 
 TEST_F(BlockFixture, GradientIsClippedToTheShape)
@@ -444,8 +445,8 @@ TEST_F(BlockFixture, GradientIsClippedToTheShape)
     b->Gradient()->SetStartColor(clRed);
     b->Gradient()->SetEndColor(clRed);
     QImage img = Paint(b, 50, 50);
-    EXPECT_EQ(At(img, 20, 20), clRed);
-    EXPECT_EQ(At(img, 2, 2), clWhite);
+    EXPECT_EQ(PixelAt(img, 20, 20), clRed);
+    EXPECT_EQ(PixelAt(img, 2, 2), clWhite);
 }
 
 TEST_F(BlockFixture, DrawBlockEventReplacesThePaintingAndAfterDrawStillRuns)
@@ -463,12 +464,12 @@ TEST_F(BlockFixture, DrawBlockEventReplacesThePaintingAndAfterDrawStillRuns)
         ++after;
     };
     QImage img = Paint(b, 40, 40);
-    EXPECT_EQ(At(img, 15, 15), clWhite);
+    EXPECT_EQ(PixelAt(img, 15, 15), clWhite);
     EXPECT_EQ(after, 1);
     EXPECT_EQ(afterRect, (TRect{5, 5, 25, 25}));
 
     Diagram.OnDrawBlock = [](TObject*, TCustomDiagramBlock*, TCanvas*, const TRect&, bool&) {};
-    EXPECT_EQ(At(Paint(b, 40, 40), 15, 15), clRed);
+    EXPECT_EQ(PixelAt(Paint(b, 40, 40), 15, 15), clRed);
 }
 
 TEST_F(BlockFixture, DrawShapeEventReplacesEveryShapePass)
@@ -482,7 +483,7 @@ TEST_F(BlockFixture, DrawShapeEventReplacesEveryShapePass)
         painted = true;
     };
     QImage img = Paint(b, 40, 40);
-    EXPECT_EQ(At(img, 15, 15), clWhite);
+    EXPECT_EQ(PixelAt(img, 15, 15), clWhite);
     // Shadow, fill and outline passes, the shadow one offset.
     ASSERT_EQ(rects.size(), 3u);
     EXPECT_EQ(rects[0], (TRect{7, 7, 27, 27}));
@@ -516,7 +517,7 @@ TEST_F(BlockFixture, BlockOffADiagramPaintsItsShapeButNoPictures)
     bmp.fill(Qt::blue);
     b->Bitmap()->SetImage(bmp);
     QImage img = Paint(b, 30, 30);
-    EXPECT_EQ(At(img, 12, 12), clRed);
+    EXPECT_EQ(PixelAt(img, 12, 12), clRed);
 }
 
 // ---- pictures
@@ -529,9 +530,9 @@ TEST_F(BlockFixture, StretchedBitmapFillsTheBlock)
     bmp.setPixel(1, 0, qRgb(0, 255, 0));
     b->Bitmap()->SetImage(bmp);
     QImage img = Paint(b, 30, 30);
-    EXPECT_EQ(At(img, 5, 10), clRed);
-    EXPECT_EQ(At(img, 15, 10), clLime);
-    EXPECT_EQ(At(img, 25, 10), clWhite);
+    EXPECT_EQ(PixelAt(img, 5, 10), clRed);
+    EXPECT_EQ(PixelAt(img, 15, 10), clLime);
+    EXPECT_EQ(PixelAt(img, 25, 10), clWhite);
 }
 
 TEST_F(BlockFixture, TurnedOpaqueBitmapLosesItsPureBluePixels)
@@ -548,8 +549,8 @@ TEST_F(BlockFixture, TurnedOpaqueBitmapLosesItsPureBluePixels)
     int blue = 0, red = 0;
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) {
-            blue += At(img, x, y) == clBlue;
-            red += At(img, x, y) == clRed;
+            blue += PixelAt(img, x, y) == clBlue;
+            red += PixelAt(img, x, y) == clRed;
         }
     EXPECT_EQ(blue, 0);
     EXPECT_GT(red, 100);
@@ -687,15 +688,17 @@ TEST_F(BlockFixture, PictureStretchesIntoTheBlockAndTilesWhenAsked)
     }
     b->Picture()->SetGraphic(&raster);
     QImage stretched = Paint(b, 30, 30);
-    EXPECT_EQ(At(stretched, 5, 5), clRed);
-    EXPECT_EQ(At(stretched, 15, 15), clBlue);
+    EXPECT_EQ(PixelAt(stretched, 5, 5), clRed);
+    EXPECT_EQ(PixelAt(stretched, 15, 15), clBlue);
     b->SetPictureMode(pmTile);
     QImage tiled = Paint(b, 30, 30);
-    EXPECT_EQ(At(tiled, 0, 0), clRed);
-    EXPECT_EQ(At(tiled, 1, 1), clBlue);
-    EXPECT_EQ(At(tiled, 3, 3), clBlue);
-    EXPECT_EQ(At(tiled, 19, 19), clBlue);
-    EXPECT_EQ(At(tiled, 20, 20), clWhite);
+    testsupport::ExpectPixels(tiled, {
+        {0, 0, clRed},
+        {1, 1, clBlue},
+        {3, 3, clBlue},
+        {19, 19, clBlue},
+        {20, 20, clWhite},
+    });
 }
 
 // ---- handles
@@ -711,13 +714,13 @@ TEST_F(BlockFixture, HandlesAreDrawnByStyleAndRestriction)
             b->DrawHandle(&canvas, b->Handles()->Items(i));
     }
     // Size handle 1 at the top-left corner: a 5 x 5 black square.
-    EXPECT_EQ(At(img, 8, 8), clBlack);
-    EXPECT_EQ(At(img, 12, 12), clBlack);
-    EXPECT_EQ(At(img, 13, 13), clWhite);
-    EXPECT_EQ(At(img, 7, 7), clWhite);
+    EXPECT_EQ(PixelAt(img, 8, 8), clBlack);
+    EXPECT_EQ(PixelAt(img, 12, 12), clBlack);
+    EXPECT_EQ(PixelAt(img, 13, 13), clWhite);
+    EXPECT_EQ(PixelAt(img, 7, 7), clWhite);
     // The rotation handle at (90, 50) of the reference: (46, 30), an outline only.
-    EXPECT_EQ(At(img, 44, 30), clBlack);
-    EXPECT_EQ(At(img, 46, 30), clWhite);
+    EXPECT_EQ(PixelAt(img, 44, 30), clBlack);
+    EXPECT_EQ(PixelAt(img, 46, 30), clWhite);
 
     b->SetRestrictions(TControlRestrictions{crNoResize, crNoRotation});
     img.fill(Qt::white);
@@ -726,8 +729,8 @@ TEST_F(BlockFixture, HandlesAreDrawnByStyleAndRestriction)
         for (int i = 0; i < b->Handles()->Count(); ++i)
             b->DrawHandle(&canvas, b->Handles()->Items(i));
     }
-    EXPECT_EQ(At(img, 10, 10), clGray);
-    EXPECT_EQ(At(img, 44, 30), clWhite);
+    EXPECT_EQ(PixelAt(img, 10, 10), clGray);
+    EXPECT_EQ(PixelAt(img, 44, 30), clWhite);
 }
 
 namespace {
@@ -763,9 +766,9 @@ TEST_F(BlockFixture, EnhancedMetafileDrawsWhereAConverterIsInstalled)
     EXPECT_EQ(b->Metafile()->Width(), 100);
     QImage img = Paint(b, 60, 40);
 #ifdef QUILLMAP_HAVE_EMF2SVG
-    EXPECT_EQ(At(img, 20, 10), clRed);
-    EXPECT_EQ(At(img, 45, 10), clWhite);
+    EXPECT_EQ(PixelAt(img, 20, 10), clRed);
+    EXPECT_EQ(PixelAt(img, 45, 10), clWhite);
 #else
-    EXPECT_EQ(At(img, 20, 10), clWhite);
+    EXPECT_EQ(PixelAt(img, 20, 10), clWhite);
 #endif
 }

@@ -14,12 +14,12 @@
 #include "diagram/Registry.h"
 #include "support/TestSupport.h"
 
-TEST(ElectricPicture, AllSymbolsUprightAndTurned)
+namespace {
+using ElectricPicture = testsupport::DiagramTest;
+} // namespace
+
+TEST_F(ElectricPicture, AllSymbolsUprightAndTurned)
 {
-    RegisterDiagramLibraries();
-    TComponent form;
-    form.SetName("Form1");
-    auto* diagram = new TatDiagram(&form);
     diagram->Font()->SetName("DejaVu Sans");
     diagram->Font()->SetSize(7);
 
@@ -51,5 +51,4 @@ TEST(ElectricPicture, AllSymbolsUprightAndTurned)
         diagram->PaintDiagram(&canvas, omExport, {0, 0});
     }
     ASSERT_TRUE(image.save(testsupport::OutputDir() + "/electric-symbols.png"));
-    delete diagram;
 }

@@ -18,20 +18,12 @@
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "diagram/LinkPoint.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-class Electric : public ::testing::Test {
+class Electric : public testsupport::DiagramTest {
 protected:
-    void SetUp() override
-    {
-        RegisterDiagramLibraries();
-        form = std::make_unique<TComponent>();
-        form->SetName("Form1");
-        diagram = new TatDiagram(form.get());
-    }
-    void TearDown() override { delete diagram; }
-
     TCustomDiagramBlock* Add(const QString& className)
     {
         const TClassInfo* cls = FindClass(className);
@@ -41,9 +33,6 @@ protected:
         b->SetDiagram(diagram);
         return b;
     }
-
-    std::unique_ptr<TComponent> form;
-    TatDiagram* diagram = nullptr;
 };
 
 const QStringList kFirstLibrary{"TResistorBlock", "TCapacitorBlock", "TDiodeBlock", "TLampBlock"};

@@ -20,14 +20,12 @@ bool IsTextBlue(QRgb p)
     return qBlue(p) > 140 && qRed(p) < 110 && qGreen(p) < 110;
 }
 
+using FlowchartPicture = testsupport::DiagramTest;
+
 } // namespace
 
-TEST(FlowchartPicture, AllNineSymbolsWithTheirText)
+TEST_F(FlowchartPicture, AllNineSymbolsWithTheirText)
 {
-    RegisterDiagramLibraries();
-    TComponent form;
-    form.SetName("Form1");
-    auto* diagram = new TatDiagram(&form);
     diagram->Font()->SetName("DejaVu Sans");
     diagram->Font()->SetSize(9);
     diagram->Font()->SetColor(clBlue);
@@ -88,5 +86,4 @@ TEST(FlowchartPicture, AllNineSymbolsWithTheirText)
                 text += IsTextBlue(image.pixel(x, y));
         EXPECT_GT(text, 40) << symbols[i].id;
     }
-    delete diagram;
 }

@@ -17,20 +17,12 @@
 #include "lines/DiagramLine.h"
 #include "diagram/LinkPoint.h"
 #include "diagram/StretchHandle.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-class Flowchart : public ::testing::Test {
+class Flowchart : public testsupport::DiagramTest {
 protected:
-    void SetUp() override
-    {
-        RegisterDiagramLibraries();
-        form = std::make_unique<TComponent>();
-        form->SetName("Form1");
-        diagram = new TatDiagram(form.get());
-    }
-    void TearDown() override { delete diagram; }
-
     template <class T>
     T* Add(int left = 0, int top = 0, int width = -1, int height = -1)
     {
@@ -47,9 +39,6 @@ protected:
             out.push_back(b->GetLinkPointPosition(b->LinkPoints()->Items(i)));
         return out;
     }
-
-    std::unique_ptr<TComponent> form;
-    TatDiagram* diagram = nullptr;
 };
 
 QStringList Names(const TClassInfo& info)

@@ -8,6 +8,7 @@
 #include "diagram/Canvas.h"
 #include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ const TColor kMagenta = RGB(255, 0, 255);
 
 TColor At(const QImage& img, int x, int y)
 {
-    return FromQColor(QColor(img.pixel(2 + x, 3 + y)));
+    return testsupport::PixelAt(img, 2 + x, 3 + y);
 }
 
 } // namespace

@@ -33,14 +33,12 @@ void SetHandles(TDiagramControl* c, std::initializer_list<TPoint> points)
         h->AddHandle(p.X, p.Y);
 }
 
+using NewShapesPicture = testsupport::DiagramTest;
+
 } // namespace
 
-TEST(NewShapesPicture, ArrowsPolygonTextCurvesAndJoin)
+TEST_F(NewShapesPicture, ArrowsPolygonTextCurvesAndJoin)
 {
-    RegisterDiagramLibraries();
-    TComponent form;
-    form.SetName("Form1");
-    auto* diagram = new TatDiagram(&form);
     diagram->Font()->SetName("DejaVu Sans");
     diagram->Font()->SetSize(8);
 
@@ -139,5 +137,4 @@ TEST(NewShapesPicture, ArrowsPolygonTextCurvesAndJoin)
     const TPoint h = turned->GetHandlePosition(turned->ShaftHandle());
     const TPoint c = diagram->DiagramToClient(h);
     EXPECT_EQ(QColor(image.pixel(c.X, c.Y)), QColor(Qt::yellow));
-    delete diagram;
 }

@@ -21,17 +21,8 @@
 
 namespace {
 
-class PolygonBlock : public ::testing::Test {
+class PolygonBlock : public testsupport::DiagramTest {
 protected:
-    void SetUp() override
-    {
-        RegisterDiagramLibraries();
-        form = std::make_unique<TComponent>();
-        form->SetName("Form1");
-        diagram = new TatDiagram(form.get());
-    }
-    void TearDown() override { delete diagram; }
-
     // Draws a polygon through the insertion steps the window takes.
     TPolygonBlock* Draw(std::initializer_list<TPoint> points)
     {
@@ -78,9 +69,6 @@ protected:
         info.Mode = dmApply;
         b->ResizeDrag(info);
     }
-
-    std::unique_ptr<TComponent> form;
-    TatDiagram* diagram = nullptr;
 };
 
 QStringList ObjectLines(const QByteArray& text)

@@ -10,26 +10,20 @@
 #include "diagram/Graphics.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-class TextCells : public ::testing::Test {
+class TextCells : public testsupport::DiagramTest {
 protected:
     void SetUp() override
     {
-        RegisterDiagramLibraries();
-        form = std::make_unique<TComponent>();
-        form->SetName("Form1");
-        diagram = new TatDiagram(form.get());
         block = static_cast<TDiagramBlock*>(diagram->CreateDControl(TDiagramBlock::StaticClassInfo(), {}));
         block->SetBounds(0, 0, 100, 100);
         block->SetDiagram(diagram);
         cell = block->FirstTextCell();
     }
-    void TearDown() override { delete diagram; }
 
-    std::unique_ptr<TComponent> form;
-    TatDiagram* diagram = nullptr;
     TDiagramBlock* block = nullptr;
     TTextCell* cell = nullptr;
 };

@@ -18,17 +18,14 @@
 #include "diagram/Registry.h"
 #include "diagram/UndoStack.h"
 #include "diagram/view/DiagramWindow.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-class TextEditor : public ::testing::Test {
+class TextEditor : public testsupport::DiagramTest {
 protected:
     void SetUp() override
     {
-        RegisterDiagramLibraries();
-        form = std::make_unique<TComponent>();
-        form->SetName("Form1");
-        diagram = new TatDiagram(form.get());
         diagram->Font()->SetName("DejaVu Sans");
         diagram->Font()->SetSize(12);
         window = std::make_unique<TDiagramWindow>(diagram);
@@ -46,13 +43,11 @@ protected:
         diagram->OnModified = nullptr;
         diagram->OnCloseEditor = nullptr;
         window.reset();
-        delete diagram;
+        DeleteDiagram();
     }
 
     TDiagramMemo* Editor() const { return diagram->Editor(); }
 
-    std::unique_ptr<TComponent> form;
-    TatDiagram* diagram = nullptr;
     std::unique_ptr<TDiagramWindow> window;
     TCustomDiagramBlock* block = nullptr;
     int modified = 0;

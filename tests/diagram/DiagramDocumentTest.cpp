@@ -13,23 +13,12 @@
 #include "diagram/Registry.h"
 #include "lines/DiagramLine.h"
 #include "diagram/StretchHandle.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-class DiagramDocument : public ::testing::Test {
+class DiagramDocument : public testsupport::DiagramTest {
 protected:
-    void SetUp() override
-    {
-        RegisterDiagramLibraries();
-        form = std::make_unique<TComponent>();
-        form->SetName("Form1");
-        diagram = new TatDiagram(form.get());
-    }
-
-    // Handlers capture test locals: the diagram (and with it its objects) goes
-    // while those still exist.
-    void TearDown() override { delete diagram; }
-
     TDiagramBlock* AddBlock(int left = 0, int top = 0, int width = 50, int height = 50)
     {
         auto* b = static_cast<TDiagramBlock*>(diagram->CreateDControl(TDiagramBlock::StaticClassInfo(), {}));
@@ -66,8 +55,6 @@ protected:
         diagram->OnUnselectDControl = [this](TObject*, TDiagramControl* c) { events << "unselect " + c->Name(); };
     }
 
-    std::unique_ptr<TComponent> form;
-    TatDiagram* diagram = nullptr;  // owned by the form
     QStringList events;
 };
 

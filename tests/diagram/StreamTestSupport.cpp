@@ -40,12 +40,8 @@ TStreamProbe::~TStreamProbe()
 
 void StreamFixture::SetUp()
 {
-    RegisterDiagramLibraries();
     if (!FindClass(u"TStreamProbe"))
         RegisterClass(TStreamProbe::StaticClassInfo());
-    form = std::make_unique<TComponent>();
-    form->SetName("Form1");
-    diagram = new TatDiagram(form.get());
     diagram->SetName("atDiagram1");
 }
 

@@ -14,6 +14,7 @@
 #include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "lines/DiagramLine.h"
+#include "support/TestSupport.h"
 
 class TStreamProbe : public TCustomDiagramBlock {
     QM_CLASS_INFO
@@ -57,10 +58,9 @@ private:
     int FCount = 0;
 };
 
-class StreamFixture : public ::testing::Test {
+class StreamFixture : public testsupport::DiagramTest {
 protected:
     void SetUp() override;
-    void TearDown() override { delete diagram; }
 
     TDiagramBlock* AddBlock(int left = 0, int top = 0, int width = 50, int height = 50);
     TDiagramLine* AddLine();
@@ -70,9 +70,6 @@ protected:
     // Loads text, giving the error message (empty when it loaded).
     QString LoadError(const QByteArray& text);
     QStringList Names() const;
-
-    std::unique_ptr<TComponent> form;
-    TatDiagram* diagram = nullptr;
 };
 
 // Readable test failures for Qt strings.

@@ -35,7 +35,7 @@ protected:
         return l;
     }
 
-    TColor PixelAt(int x, int y) const { return FromQColor(QColor(image.pixel(x, y))); }
+    TColor PixelAt(int x, int y) const { return testsupport::PixelAt(image, x, y); }
     // The diagram's own colour where nothing is drawn.
     TColor Background() const { return PixelAt(image.width() - 1, image.height() - 1); }
     int MarkedInRow(int y, int from, int to) const

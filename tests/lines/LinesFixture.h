@@ -9,16 +9,10 @@
 #include "lines/DiagramLine.h"
 #include "diagram/LinkPoint.h"
 #include "diagram/StretchHandle.h"
+#include "support/TestSupport.h"
 
-class LinesTest : public ::testing::Test {
+class LinesTest : public testsupport::DiagramTest {
 protected:
-    LinesTest()
-        : form(std::make_unique<TComponent>())
-    {
-        form->SetName("Form1");
-        diagram = new TatDiagram(form.get());
-    }
-
     // Link points 0..3: top, right, bottom and left middles.
     TDiagramBlock* AddBlock(int left, int top, int width = 100, int height = 50, bool join = true)
     {
@@ -56,9 +50,6 @@ protected:
         return {int(h->OrX()), int(h->OrY())};
     }
     static TPoint LastHandle(const TDiagramControl* c) { return Handle(c, c->Handles()->Count() - 1); }
-
-    std::unique_ptr<TComponent> form;
-    TatDiagram* diagram;
 };
 
 inline void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.X << ", " << p.Y << ")"; }

@@ -1,6 +1,13 @@
 #include "support/TestSupport.h"
 
+#include <QColor>
 #include <QDir>
+#include <QImage>
+
+#include "app/Libraries.h"
+#include "diagram/Canvas.h"
+#include "diagram/Component.h"
+#include "diagram/control/Diagram.h"
 
 namespace testsupport {
 
@@ -17,6 +24,35 @@ QString SourceDir()
 {
     QString dir = qEnvironmentVariable("QUILLMAP_SOURCE_DIR");
     return dir.isEmpty() ? QStringLiteral(QUILLMAP_SOURCE_DIR_DEFAULT) : dir;
+}
+
+TColor PixelAt(const QImage& image, int x, int y)
+{
+    return FromQColor(QColor(image.pixel(x, y)));
+}
+
+void ExpectPixels(const QImage& image, std::initializer_list<PixelProbe> probes)
+{
+    for (const PixelProbe& p : probes)
+        EXPECT_EQ(PixelAt(image, p.X, p.Y), p.Color) << "pixel (" << p.X << ", " << p.Y << ") " << p.What;
+}
+
+FormAndDiagram::FormAndDiagram() : form(std::make_unique<TComponent>())
+{
+    RegisterDiagramLibraries();
+    form->SetName("Form1");
+    diagram = new TatDiagram(form.get());
+}
+
+FormAndDiagram::~FormAndDiagram()
+{
+    DeleteDiagram();
+}
+
+void FormAndDiagram::DeleteDiagram()
+{
+    delete diagram;
+    diagram = nullptr;
 }
 
 } // namespace testsupport

@@ -1,5 +1,15 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QString>
+#include <initializer_list>
+#include <memory>
+
+#include "diagram/Colors.h"
+
+class QImage;
+class TComponent;
+class TatDiagram;
 
 namespace testsupport {
 
@@ -9,5 +19,42 @@ QString OutputDir();
 
 // The project's source folder, for bundled examples and test data.
 QString SourceDir();
+
+// The colour of an image pixel as the program names colours.
+TColor PixelAt(const QImage& image, int x, int y);
+
+// One pixel a picture must have, and what it stands for when it has not.
+struct PixelProbe {
+    int X;
+    int Y;
+    TColor Color;
+    const char* What = "";
+};
+
+// Checks every probe; a failure names the probe's place and what it stands for.
+void ExpectPixels(const QImage& image, std::initializer_list<PixelProbe> probes);
+
+// What the program starts from: a form named "Form1" owning one diagram,
+// with the shape libraries registered.
+struct FormAndDiagram {
+    FormAndDiagram();
+    ~FormAndDiagram();
+    FormAndDiagram(const FormAndDiagram&) = delete;
+    FormAndDiagram& operator=(const FormAndDiagram&) = delete;
+
+    // A fixture whose handlers capture its own members calls this while
+    // those members still exist.
+    void DeleteDiagram();
+
+    std::unique_ptr<TComponent> form;
+    TatDiagram* diagram = nullptr;
+};
+
+// The same as a test fixture; the diagram goes when the test ends, before
+// the fixture's own members.
+class DiagramTest : public ::testing::Test, public FormAndDiagram {
+protected:
+    void TearDown() override { DeleteDiagram(); }
+};
 
 } // namespace testsupport

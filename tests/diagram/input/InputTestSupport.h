@@ -13,6 +13,7 @@
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "diagram/input/GestureOverlay.h"
+#include "support/TestSupport.h"
 
 namespace inputtest {
 
@@ -43,21 +44,17 @@ struct EventLog {
     std::vector<QString> order;
 };
 
-class DiagramFixture {
+class DiagramFixture : public testsupport::FormAndDiagram {
 public:
     DiagramFixture()
     {
-        RegisterDiagramLibraries();
-        form = std::make_unique<TComponent>();
-        form->SetName("Form1");
-        diagram = new TatDiagram(form.get());
         diagram->SetGestureOverlay(&overlay);
         diagram->OnModified = [this](TObject*) { ++log.modified; };
         diagram->OnAfterMove = [this](TObject*) { ++log.afterMove; };
         diagram->OnAfterResize = [this](TObject*) { ++log.afterResize; };
         diagram->OnSelectionChanged = [this](TObject*) { ++log.selectionChanged; };
     }
-    ~DiagramFixture() { delete diagram; }
+    ~DiagramFixture() { DeleteDiagram(); }
 
     TDiagramBlock* AddBlock(int left, int top, int width = 50, int height = 50)
     {
@@ -89,8 +86,6 @@ public:
         Release(x2, y2, shift);
     }
 
-    std::unique_ptr<TComponent> form;
-    TatDiagram* diagram = nullptr;
     ImageOverlay overlay;
     EventLog log;
 };

@@ -93,9 +93,7 @@ private:
     {
         if (!info.Canvas || !info.Diagram)
             return;
-        PenBrushGuard saved(info.Canvas);
-        info.Canvas->Pen()->SetMode(pmNot);
-        info.Canvas->Pen()->SetStyle(psDot);
+        PreviewPenGuard preview(info.Canvas);
         const TPoint a = info.Diagram->DrawContext().ToDevice(info.StartPoint);
         const TPoint b = info.Diagram->DrawContext().ToDevice(info.EndPoint);
         info.Canvas->MoveTo(a.X, a.Y);

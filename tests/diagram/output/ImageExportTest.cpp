@@ -44,9 +44,9 @@ TEST_P(ExportExtent, SizeAndPlaceOfTheDrawing)
     QImage bitmap;
     diagram->CopyToBitmap(bitmap, c.kind);
     ASSERT_EQ(bitmap.size(), QSize(c.width, c.height));
-    EXPECT_NE(PixelOf(bitmap, c.corner.X, c.corner.Y), clWhite);
-    EXPECT_EQ(PixelOf(bitmap, c.corner.X - 1, c.corner.Y - 1), clWhite);
-    EXPECT_EQ(PixelOf(bitmap, c.corner.X + 10, c.corner.Y + 10), clBlue);
+    EXPECT_NE(PixelAt(bitmap, c.corner.X, c.corner.Y), clWhite);
+    EXPECT_EQ(PixelAt(bitmap, c.corner.X - 1, c.corner.Y - 1), clWhite);
+    EXPECT_EQ(PixelAt(bitmap, c.corner.X + 10, c.corner.Y + 10), clBlue);
 }
 
 INSTANTIATE_TEST_SUITE_P(Export, ExportExtent, ::testing::ValuesIn(kExtentCases),
@@ -82,7 +82,7 @@ TEST_F(Export, EmptyDiagramGivesTheMarginOnlyOrAWhitePixel)
     QImage bitmap;
     diagram->CopyToBitmap(bitmap, eeFromOrigin);
     EXPECT_EQ(bitmap.size(), QSize(1, 1));
-    EXPECT_EQ(PixelOf(bitmap, 0, 0), clWhite);
+    EXPECT_EQ(PixelAt(bitmap, 0, 0), clWhite);
 }
 
 TEST_F(Export, WhiteSelectedLookNoHandlesAndTheViewUnchanged)
@@ -101,12 +101,12 @@ TEST_F(Export, WhiteSelectedLookNoHandlesAndTheViewUnchanged)
 
     QImage bitmap;
     diagram->CopyToBitmap(bitmap, eeNetto);
-    EXPECT_EQ(PixelOf(bitmap, 1, 1), clWhite);
-    EXPECT_EQ(PixelOf(bitmap, bitmap.width() / 2, bitmap.height() / 2), clRed);
+    EXPECT_EQ(PixelAt(bitmap, 1, 1), clWhite);
+    EXPECT_EQ(PixelAt(bitmap, bitmap.width() / 2, bitmap.height() / 2), clRed);
     // Handles would reach outside the object, into the white margin.
     for (int x = 0; x < 4; ++x)
         for (int y = 0; y < 4; ++y)
-            ASSERT_EQ(PixelOf(bitmap, x, y), clWhite) << x << "," << y;
+            ASSERT_EQ(PixelAt(bitmap, x, y), clWhite) << x << "," << y;
     EXPECT_EQ(diagram->Zoom(), 150);
     EXPECT_EQ(diagram->HorzScrollBar()->Position(), position);
     EXPECT_EQ(diagram->SelectedCount(), 1);
@@ -122,8 +122,8 @@ TEST_F(Export, ClipboardReceivesThePicture)
     diagram->CopyBitmapToClipboard(eeNetto);
     const QImage pasted = QGuiApplication::clipboard()->image();
     ASSERT_EQ(pasted.size(), QSize(412, 412));
-    EXPECT_EQ(PixelOf(pasted, 1, 1), clWhite);
-    EXPECT_EQ(PixelOf(pasted, 206, 206), clBlue);
+    EXPECT_EQ(PixelAt(pasted, 1, 1), clWhite);
+    EXPECT_EQ(PixelAt(pasted, 206, 206), clBlue);
 }
 
 } // namespace

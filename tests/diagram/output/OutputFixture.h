@@ -13,6 +13,7 @@
 #include "diagram/control/Diagram.h"
 #include "diagram/output/CurrentPrinter.h"
 #include "diagram/view/ViewHost.h"
+#include "support/TestSupport.h"
 
 namespace outputtest {
 
@@ -79,10 +80,6 @@ struct OutputFixture : ::testing::Test {
     }
 };
 
-// The colour of an image pixel as the program names colours.
-inline TColor PixelOf(const QImage& image, int x, int y)
-{
-    return FromQColor(QColor(image.pixel(x, y)));
-}
+using testsupport::PixelAt;
 
 } // namespace outputtest

@@ -41,10 +41,10 @@ TEST_F(PageMetafile, PageIsWhiteWithTheObjectAtPrinterScale)
 {
     AddBlock(Rect(100, 100, 300, 200));
     const QImage page = Render(1);
-    EXPECT_EQ(PixelOf(page, 2, 2), clWhite);
-    EXPECT_EQ(PixelOf(page, OnPage(200), OnPage(150)), clBlue);
-    EXPECT_EQ(PixelOf(page, OnPage(320), OnPage(150)), clWhite);
-    EXPECT_EQ(PixelOf(page, OnPage(200), OnPage(220)), clWhite);
+    EXPECT_EQ(PixelAt(page, 2, 2), clWhite);
+    EXPECT_EQ(PixelAt(page, OnPage(200), OnPage(150)), clBlue);
+    EXPECT_EQ(PixelAt(page, OnPage(320), OnPage(150)), clWhite);
+    EXPECT_EQ(PixelAt(page, OnPage(200), OnPage(220)), clWhite);
 }
 
 TEST_F(PageMetafile, SecondPageShowsTheNextTile)
@@ -54,8 +54,8 @@ TEST_F(PageMetafile, SecondPageShowsTheNextTile)
     ASSERT_EQ(diagram->PageCount(), 2);
     const QImage page = Render(2);
     // Page 2 starts 800 units to the right.
-    EXPECT_EQ(PixelOf(page, OnPage(150), OnPage(150)), clRed);
-    EXPECT_EQ(PixelOf(page, OnPage(10), OnPage(150)), clWhite);
+    EXPECT_EQ(PixelAt(page, OnPage(150), OnPage(150)), clRed);
+    EXPECT_EQ(PixelAt(page, OnPage(10), OnPage(150)), clWhite);
 }
 
 TEST_F(PageMetafile, NothingSurvivesInTheMargins)
@@ -63,8 +63,8 @@ TEST_F(PageMetafile, NothingSurvivesInTheMargins)
     // Spills over the right edge of page 1's printable area into the margin.
     AddBlock(Rect(780, 100, 860, 200), clRed);
     const QImage page = Render(1);
-    EXPECT_EQ(PixelOf(page, 5075 / kShrink, OnPage(150)), clWhite);
-    EXPECT_EQ(PixelOf(page, 5040 / kShrink, OnPage(150)), clRed);
+    EXPECT_EQ(PixelAt(page, 5075 / kShrink, OnPage(150)), clWhite);
+    EXPECT_EQ(PixelAt(page, 5040 / kShrink, OnPage(150)), clRed);
 }
 
 TEST_F(PageMetafile, ObjectInTheLastPixelsOfThePageIsPrintedThere)
@@ -73,7 +73,7 @@ TEST_F(PageMetafile, ObjectInTheLastPixelsOfThePageIsPrintedThere)
     AddBlock(Rect(793, 300, 799, 340), clRed);
     ASSERT_EQ(diagram->PageCount(), 1);
     const QImage page = Render(1);
-    EXPECT_EQ(PixelOf(page, OnPage(796), OnPage(320)), clRed);
+    EXPECT_EQ(PixelAt(page, OnPage(796), OnPage(320)), clRed);
 }
 
 TEST_F(PageMetafile, PrintedScaleIgnoresTheViewZoomAndExports)
@@ -84,8 +84,8 @@ TEST_F(PageMetafile, PrintedScaleIgnoresTheViewZoomAndExports)
     diagram->CopyToBitmap(bitmap, eeNetto);
     EXPECT_EQ(bitmap.width(), 412);
     const QImage page = Render(1);
-    EXPECT_EQ(PixelOf(page, OnPage(290), OnPage(150)), clBlue);
-    EXPECT_EQ(PixelOf(page, OnPage(310), OnPage(150)), clWhite);
+    EXPECT_EQ(PixelAt(page, OnPage(290), OnPage(150)), clBlue);
+    EXPECT_EQ(PixelAt(page, OnPage(310), OnPage(150)), clWhite);
     EXPECT_EQ(diagram->Zoom(), 200);
     EXPECT_EQ(diagram->OutputMode(), omScreen);
 }
@@ -100,13 +100,13 @@ TEST_F(PageMetafile, PrintedFrameLeavesOutScreenAidsButKeepsTheSelectedLook)
     diagram->SnapGrid()->Pen()->SetColor(clBlack);
     diagram->PageLines()->SetVisible(true);
     const QImage page = Render(1);
-    EXPECT_EQ(PixelOf(page, OnPage(200), OnPage(150)), clRed);
+    EXPECT_EQ(PixelAt(page, OnPage(200), OnPage(150)), clRed);
     // No handles at the corner, no grid dots, no silver fill.
     for (int x = OnPage(90); x < OnPage(100); ++x)
         for (int y = OnPage(90); y < OnPage(100); ++y)
-            ASSERT_EQ(PixelOf(page, x, y), clWhite) << x << "," << y;
+            ASSERT_EQ(PixelAt(page, x, y), clWhite) << x << "," << y;
     for (int x = OnPage(400); x < OnPage(500); ++x)
-        ASSERT_EQ(PixelOf(page, x, OnPage(400)), clWhite) << x;
+        ASSERT_EQ(PixelAt(page, x, OnPage(400)), clWhite) << x;
 }
 
 TEST_F(PageMetafile, GradientOnlyWhenItPrints)
@@ -119,14 +119,14 @@ TEST_F(PageMetafile, GradientOnlyWhenItPrints)
     diagram->Background()->SetVisible(true);
     diagram->Background()->SetPrintGradient(false);
     AddBlock(Rect(100, 100, 300, 200));
-    EXPECT_EQ(PixelOf(Render(1), OnPage(500), OnPage(500)), clWhite);
+    EXPECT_EQ(PixelAt(Render(1), OnPage(500), OnPage(500)), clWhite);
     QImage bitmap;
     diagram->CopyToBitmap(bitmap, eeNetto);
-    EXPECT_EQ(PixelOf(bitmap, 1, 1), clTeal);
+    EXPECT_EQ(PixelAt(bitmap, 1, 1), clTeal);
     diagram->Background()->SetPrintGradient(true);
     const QImage page = Render(1);
-    EXPECT_EQ(PixelOf(page, OnPage(500), OnPage(500)), clTeal);
-    EXPECT_EQ(PixelOf(page, 2, 2), clWhite);
+    EXPECT_EQ(PixelAt(page, OnPage(500), OnPage(500)), clTeal);
+    EXPECT_EQ(PixelAt(page, 2, 2), clWhite);
 }
 
 TEST_F(PageMetafile, FailedPageReturnsTheScreenMode)

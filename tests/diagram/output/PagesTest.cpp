@@ -129,8 +129,8 @@ TEST_P(PageLinePositions, FallOnPageBoundaries)
         TCanvas canvas(&image);
         diagram->PaintDiagram(&canvas, omScreen, TPoint{});
     }
-    auto columnIsLine = [&](int x) { return PixelOf(image, x, 300) == clRed && PixelOf(image, x, 650) == clRed; };
-    auto rowIsLine = [&](int y) { return PixelOf(image, 300, y) == clRed && PixelOf(image, 350, y) == clRed; };
+    auto columnIsLine = [&](int x) { return PixelAt(image, x, 300) == clRed && PixelAt(image, x, 650) == clRed; };
+    auto rowIsLine = [&](int y) { return PixelAt(image, 300, y) == clRed && PixelAt(image, 350, y) == clRed; };
     EXPECT_TRUE(columnIsLine(c.x));
     EXPECT_FALSE(columnIsLine(c.x - 1));
     EXPECT_FALSE(columnIsLine(c.x + 1));

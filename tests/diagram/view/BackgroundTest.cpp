@@ -25,14 +25,11 @@
 
 namespace {
 
-struct BackgroundFixture : ::testing::Test {
-    std::unique_ptr<TComponent> form = std::make_unique<TComponent>();
-    TatDiagram* diagram = new TatDiagram(form.get());
+struct BackgroundFixture : public testsupport::DiagramTest {
     QImage image{400, 300, QImage::Format_RGB32};
 
     BackgroundFixture()
     {
-        form->SetName("Form1");
         diagram->SetClientArea(400, 300, 0);
         diagram->SetColor(clSilver);
         diagram->Background()->SetVisible(true);
@@ -43,7 +40,7 @@ struct BackgroundFixture : ::testing::Test {
         TCanvas canvas(&image);
         diagram->PaintDiagram(&canvas, mode, TPoint{});
     }
-    TColor PixelAt(int x, int y) const { return FromQColor(QColor(image.pixel(x, y))); }
+    TColor PixelAt(int x, int y) const { return testsupport::PixelAt(image, x, y); }
 };
 
 TEST_F(BackgroundFixture, NothingToDrawLeavesTheFrameColour)

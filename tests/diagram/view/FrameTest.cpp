@@ -22,6 +22,7 @@
 #include "diagram/view/DiagramWindow.h"
 #include "diagram/view/SnapGrid.h"
 #include "lines/DiagramLine.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -64,9 +65,7 @@ private:
     TRect FBounds;
 };
 
-struct FrameFixture : ::testing::Test {
-    std::unique_ptr<TComponent> form = std::make_unique<TComponent>();
-    TatDiagram* diagram = new TatDiagram(form.get());
+struct FrameFixture : public testsupport::DiagramTest {
     PaintLog log;
     QImage image{400, 300, QImage::Format_RGB32};
 
@@ -96,7 +95,7 @@ struct FrameFixture : ::testing::Test {
         diagram->PaintDiagram(&canvas, mode, offset);
     }
 
-    TColor PixelAt(int x, int y) const { return FromQColor(QColor(image.pixel(x, y))); }
+    TColor PixelAt(int x, int y) const { return testsupport::PixelAt(image, x, y); }
 };
 
 TEST_F(FrameFixture, OutputModeConversions)
@@ -226,20 +225,22 @@ TEST_F(FrameFixture, RulersAndTheirCorner)
     diagram->LeftRuler()->SetTickColor(clRed);
     diagram->SetColor(clSilver);
     Paint();
-    EXPECT_EQ(PixelAt(5, 5), clAqua);              // corner in the top ruler's colour
-    EXPECT_EQ(PixelAt(16, 5), clBlack);            // its right edge in the top ruler's tick colour
-    EXPECT_EQ(PixelAt(5, 16), clRed);              // its bottom edge in the left ruler's
-    EXPECT_EQ(PixelAt(100, 100), clSilver);        // the drawing area
     // Top ruler: the 1 cm unit tick at 16 + 37.8 -> 54 runs across the ruler,
     // a minor tick at 16 + 7.56 -> 24 is 4 pixels long at the inner edge.
-    EXPECT_EQ(PixelAt(54, 2), clBlack);
-    EXPECT_EQ(PixelAt(24, 15), clBlack);
-    EXPECT_EQ(PixelAt(24, 12), clBlack);
-    EXPECT_EQ(PixelAt(24, 10), clAqua);
-    EXPECT_EQ(PixelAt(30, 5), clAqua);
-    // Left ruler ticks at the same places downwards, in its own colour.
-    EXPECT_EQ(PixelAt(2, 54), clRed);
-    EXPECT_EQ(PixelAt(15, 24), clRed);
+    // The left ruler has its ticks at the same places downwards.
+    testsupport::ExpectPixels(image, {
+        {5, 5, clAqua, "corner in the top ruler's colour"},
+        {16, 5, clBlack, "corner's right edge in the top ruler's tick colour"},
+        {5, 16, clRed, "corner's bottom edge in the left ruler's tick colour"},
+        {100, 100, clSilver, "the drawing area"},
+        {54, 2, clBlack, "top ruler's unit tick"},
+        {24, 15, clBlack, "top ruler's minor tick"},
+        {24, 12, clBlack, "top ruler's minor tick"},
+        {24, 10, clAqua, "above the minor tick"},
+        {30, 5, clAqua, "between ticks"},
+        {2, 54, clRed, "left ruler's unit tick"},
+        {15, 24, clRed, "left ruler's minor tick"},
+    });
 }
 
 TEST_F(FrameFixture, GridDotsStartAtTheOrigin)
@@ -282,7 +283,11 @@ struct WindowFixture : FrameFixture {
         window->show();
         QApplication::processEvents();
     }
-    ~WindowFixture() override { window.reset(); }
+    void TearDown() override
+    {
+        window.reset();
+        FrameFixture::TearDown();
+    }
 };
 
 TEST_F(WindowFixture, TheDiagramKnowsTheViewportSize)
@@ -329,9 +334,7 @@ TEST_F(WindowFixture, PreviewsDrawOverTheKeptFrame)
     int painted = 0;
     diagram->OnBeforePaint = [&](TObject*, TCanvas*) { ++painted; };
     auto preview = [](TCanvas* c) {
-        c->Pen()->SetStyle(psDot);
-        c->Pen()->SetMode(pmNot);
-        c->Brush()->SetStyle(bsClear);
+        PreviewPenGuard pen(c);
         c->Rectangle(20, 20, 200, 150);
     };
     window->DrawOverFrame(preview);

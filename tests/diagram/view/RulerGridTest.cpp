@@ -10,12 +10,11 @@
 #include "diagram/view/DiagramRuler.h"
 #include "diagram/view/DiagramScrollBar.h"
 #include "diagram/view/SnapGrid.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-struct RulerFixture : ::testing::Test {
-    std::unique_ptr<TComponent> form = std::make_unique<TComponent>();
-    TatDiagram* diagram = new TatDiagram(form.get());
+struct RulerFixture : public testsupport::DiagramTest {
     TDiagramRuler* top = diagram->TopRuler();
 
     std::vector<QString> Labels(const TRect& r, int scroll = 0) const

@@ -8,12 +8,11 @@
 #include "diagram/control/Diagram.h"
 #include "diagram/view/DiagramRuler.h"
 #include "diagram/view/DiagramScrollBar.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-struct ViewFixture : ::testing::Test {
-    std::unique_ptr<TComponent> form = std::make_unique<TComponent>();
-    TatDiagram* diagram = new TatDiagram(form.get());
+struct ViewFixture : public testsupport::DiagramTest {
 
     void ShowRulers(int size)
     {

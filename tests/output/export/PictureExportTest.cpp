@@ -61,8 +61,8 @@ TEST_P(PngExport, ImageReaderSeesTheBitmap)
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), GetParam().size);
     const QPoint c = GetParam().corner;
-    EXPECT_NE(PixelOf(image, c.x(), c.y()), clWhite);
-    EXPECT_EQ(PixelOf(image, c.x() - 1, c.y() - 1), clWhite);
+    EXPECT_NE(PixelAt(image, c.x(), c.y()), clWhite);
+    EXPECT_EQ(PixelAt(image, c.x() - 1, c.y() - 1), clWhite);
 }
 
 INSTANTIATE_TEST_SUITE_P(Export, PngExport,
@@ -83,7 +83,7 @@ TEST_F(PictureExport, SvgIsVectorDrawingWithRealText)
     QPainter painter(&image);
     svg.render(&painter);
     painter.end();
-    EXPECT_EQ(PixelOf(image, 30, 30), clBlue);
+    EXPECT_EQ(PixelAt(image, 30, 30), clBlue);
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());

@@ -109,9 +109,9 @@ TEST(PrintSpooler, TwoPageDiagramComesOutOfCupsPdf)
     const QRectF printable = printer.pageLayout().paintRect(QPageLayout::Point);
     const auto at = [&](double units, double k, double dpi, double origin) { return qRound(origin + (units * k + 50) / dpi * 72); };
     const int x = at(200, kx, page.DpiX, printable.left()), y = at(150, ky, page.DpiY, printable.top());
-    EXPECT_EQ(PixelOf(first, x, y), clBlue) << x << "," << y;
-    EXPECT_EQ(PixelOf(first, at(350, kx, page.DpiX, printable.left()), y), clWhite);
-    EXPECT_EQ(PixelOf(second, at(150, kx, page.DpiX, printable.left()), y), clRed);
+    EXPECT_EQ(PixelAt(first, x, y), clBlue) << x << "," << y;
+    EXPECT_EQ(PixelAt(first, at(350, kx, page.DpiX, printable.left()), y), clWhite);
+    EXPECT_EQ(PixelAt(second, at(150, kx, page.DpiX, printable.left()), y), clRed);
     QFile::remove(png + "-1.png");
     QFile::remove(png + "-2.png");
     QFile::remove(pdf);
