@@ -137,6 +137,8 @@ void TDiagramShapeColor::ExecuteOn(TatDiagram& d)
     if (!ChooseColor(color))
         return;
     EditStep step(d, "color");
+    // Property changes of the objects do not reach the document on their own.
+    step.MarkChanged();
     for (TCustomDiagramBlock* b : SelectedBlocks(d)) {
         b->SetColor(color);
         b->SetSelColor(color);
@@ -156,6 +158,8 @@ void TDiagramLineColor::ExecuteOn(TatDiagram& d)
     if (!ChooseColor(color))
         return;
     EditStep step(d, "line color");
+    // Property changes of the objects do not reach the document on their own.
+    step.MarkChanged();
     for (TCustomDiagramBlock* b : SelectedBlocks(d))
         b->Pen()->SetColor(color);
     for (TCustomDiagramLine* l : SelectedLines(d)) {
@@ -193,6 +197,8 @@ void TDiagramBlockPicture::ExecuteOn(TatDiagram& d)
         throw EFileError(QStringLiteral("Cannot load picture \"%1\": %2").arg(fileName, e.Message()));
     }
     EditStep step(d, "picture");
+    // Property changes of the objects do not reach the document on their own.
+    step.MarkChanged();
     for (TCustomDiagramBlock* b : SelectedBlocks(d)) {
         if (isBitmap)
             b->SetBitmap(&bitmap);
@@ -216,6 +222,8 @@ void TDiagramControlFont::ExecuteOn(TatDiagram& d)
     if (!ChooseFont(font))
         return;
     EditStep step(d, "text font");
+    // Property changes of the objects do not reach the document on their own.
+    step.MarkChanged();
     std::vector<TDiagramControl*> selected;
     for (int i = 0; i < d.SelectedCount(); ++i)
         selected.push_back(d.Selecteds(i));
@@ -253,6 +261,8 @@ void TDiagramGradientSetting::ExecuteOn(TatDiagram& d)
     // A gradient chosen here is meant to show.
     gradient.SetVisible(true);
     EditStep step(d, "gradient");
+    // Property changes of the objects do not reach the document on their own.
+    step.MarkChanged();
     for (TCustomDiagramBlock* b : SelectedBlocks(d))
         b->Gradient()->Assign(gradient);
 }
@@ -278,6 +288,8 @@ void TDiagramShadow::ExecuteOn(TatDiagram& d)
         return;
     shadow.SetVisible(true);
     EditStep step(d, "shadow");
+    // Property changes of the objects do not reach the document on their own.
+    step.MarkChanged();
     for (TCustomDiagramBlock* b : SelectedBlocks(d))
         b->Shadow()->Assign(shadow);
 }
@@ -316,6 +328,7 @@ void TDiagramArrowShape::ExecuteOn(TatDiagram& d)
     // One step per line: an Undo takes back the last line only.
     for (TCustomDiagramLine* l : SelectedLines(d)) {
         EditStep step(d, "arrow shape");
+        step.MarkChanged();
         (FSource ? l->SourceArrow() : l->TargetArrow())->SetShape(FShape);
     }
 }
