@@ -14,6 +14,7 @@
 #include <QStatusBar>
 
 #include "app/Application.h"
+#include "app/DiagramActionList.h"
 #include "app/Fabout.h"
 #include "app/Help.h"
 #include "diagram/control/Diagram.h"
@@ -146,58 +147,9 @@ void TForm1::BuildMenu()
     acPreviewDiagram->setStatusTip("Print preview of current diagram");
     connect(acPreviewDiagram, &QAction::triggered, this, [this] { acPreviewDiagramExecute(); });
 
+    FDiagramActions = std::make_unique<TDiagramActionList>(this, FDiagram);
     QMenu* edit = menuBar()->addMenu("&Edit");
-    QAction* undo = edit->addAction("Undo");
-    undo->setShortcut(QKeySequence("Ctrl+Z"));
-    connect(undo, &QAction::triggered, this, [this] { Run([this] { FDiagram->Undo(); }); });
-    QAction* redo = edit->addAction("Redo");
-    redo->setShortcut(QKeySequence("Shift+Ctrl+Z"));
-    connect(redo, &QAction::triggered, this, [this] { Run([this] { FDiagram->Redo(); }); });
-    edit->addSeparator();
-    // Enabled as the command bar will enable them: with something selected
-    // (or diagram objects on the clipboard) and no gesture under way.
-    QAction* cut = edit->addAction("Cu&t");
-    cut->setShortcut(QKeySequence("Ctrl+X"));
-    connect(cut, &QAction::triggered, this, [this] {
-        Run([this] {
-            if (FDiagram->MouseState() == msIdle && FDiagram->SelectedCount() > 0)
-                FDiagram->CutToClipboard();
-        });
-    });
-    QAction* copy = edit->addAction("&Copy");
-    copy->setShortcut(QKeySequence("Ctrl+C"));
-    connect(copy, &QAction::triggered, this, [this] {
-        Run([this] {
-            if (FDiagram->MouseState() == msIdle && FDiagram->SelectedCount() > 0)
-                FDiagram->CopyToClipboard();
-        });
-    });
-    QAction* paste = edit->addAction("&Paste");
-    paste->setShortcut(QKeySequence("Ctrl+V"));
-    connect(paste, &QAction::triggered, this, [this] {
-        Run([this] {
-            if (FDiagram->MouseState() == msIdle && TatDiagram::CanPaste())
-                FDiagram->PasteFromClipboard();
-        });
-    });
-    edit->addSeparator();
-    QAction* editText = edit->addAction("Edit &text");
-    editText->setShortcut(QKeySequence("F2"));
-    connect(editText, &QAction::triggered, this, [this] {
-        Run([this] {
-            // The first selected object, in the diagram's order, that may be edited.
-            if (FDiagram->MouseState() != msIdle)
-                return;
-            for (int i = 0; i < FDiagram->DControlCount(); ++i) {
-                TDiagramControl* c = FDiagram->DControls(i);
-                if (c->Selected() && !c->Restrictions().Contains(crNoEdit)) {
-                    c->EditText();
-                    return;
-                }
-            }
-        });
-    });
-
+    FDiagramActions->FillEditMenu(edit);
     edit->addSeparator();
     connect(edit->addAction("Cop&y as image"), &QAction::triggered, this, [this] { Copyasimage1Click(); });
 
@@ -209,20 +161,9 @@ void TForm1::BuildMenu()
     connect(view, &QMenu::aboutToShow, this, [this, pageLines] { pageLines->setChecked(FDiagram->PageLines()->Visible()); });
 
     // Every insertable object by category, so that shapes can be drawn with
-    // the mouse or the keyboard alone; the block tool bars take over from it.
-    QMenu* insert = menuBar()->addMenu("&Insert");
-    const TRegDControls& registry = RegisteredDControls();
-    for (const QString& category : registry.Categories()) {
-        QMenu* sub = insert->addMenu(category);
-        for (int i = 0; i < registry.Count(); ++i) {
-            const TRegDControl& entry = registry.Items(i);
-            if (entry.Category != category)
-                continue;
-            const QString id = entry.DControlID;
-            connect(sub->addAction(entry.Caption), &QAction::triggered, this,
-                    [this, id] { Run([this, id] { FDiagram->StartInsert(id, false); }); });
-        }
-    }
+    // the mouse or the keyboard alone.
+    FDiagramActions->FillInsertMenu(menuBar()->addMenu("&Insert"));
+    FDiagramActions->FillFormatMenu(menuBar()->addMenu("F&ormat"));
 
     QMenu* help = menuBar()->addMenu("&Help");
     connect(help->addAction("Quillmap"), &QAction::triggered, this, [this] { Run([] { ShowHelpTopic(38000); }); });

@@ -10,6 +10,7 @@ class QLabel;
 class TComponent;
 class TatDiagram;
 class TDiagramWindow;
+class TDiagramActionList;
 
 class TForm1 : public QMainWindow {
 public:
@@ -21,6 +22,8 @@ public:
     TComponent* Form() const { return FForm.get(); }
     TatDiagram* Diagram() const { return FDiagram; }
     TDiagramWindow* DiagramWindow() const { return FDiagramWindow; }
+    // The diagram commands of the menus, bound to the diagram.
+    TDiagramActionList* DiagramActions() const { return FDiagramActions.get(); }
 
     bool Modified() const { return FModified; }
     void SetModified(bool value);
@@ -65,6 +68,7 @@ private:
     std::unique_ptr<TComponent> FForm;
     TatDiagram* FDiagram = nullptr;
     TDiagramWindow* FDiagramWindow = nullptr;
+    std::unique_ptr<TDiagramActionList> FDiagramActions;
     QLabel* FStatusPanel = nullptr;
     bool FModified = false;
 };

@@ -37,6 +37,7 @@ TDiagramDocument::TDiagramDocument(TComponent* owner)
 TDiagramDocument::~TDiagramDocument()
 {
     Destroying();
+    FLifeToken.reset();
     while (!FDControls.empty())
         delete FDControls.front();
 }

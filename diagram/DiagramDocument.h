@@ -146,6 +146,10 @@ public:
     QString NextRedoAction() const;
     TDiagramUndoStack* UndoStack() const { return FUndoStack.get(); }
 
+    // Expires when the document is destroyed: commands bound to a diagram
+    // from outside hold this instead of reaching a dangling pointer.
+    std::weak_ptr<const void> LifeToken() const { return FLifeToken; }
+
     // ---- events
     TDControlEvent OnInsertDControl;
     TDControlEvent OnRemoveDControl;
@@ -229,6 +233,7 @@ private:
     bool FShowHint = false;
     std::unique_ptr<TFont> FFont;
     std::unique_ptr<TDiagramUndoStack> FUndoStack;
+    std::shared_ptr<const void> FLifeToken = std::make_shared<char>(0);
 };
 
 // Scope guards for the document's brackets: the closing call runs also when an

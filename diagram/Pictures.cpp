@@ -434,6 +434,8 @@ void TPicture::LoadFromFile(const QString& fileName)
     } else {
         QByteArray bytes = ReadFile(fileName);
         QBuffer buf(&bytes);
+        // The reader sniffs the format only from an open device.
+        buf.open(QIODevice::ReadOnly);
         QByteArray format = QImageReader::imageFormat(&buf);
         if (format.isEmpty())
             throw EReadError(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));

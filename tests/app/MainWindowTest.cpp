@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "app/MainWindow.h"
+#include "commands/ActionUpdater.h"
 #include "blocks/DiagramBlock.h"
 #include "diagram/control/Diagram.h"
 #include "diagram/ErrorSink.h"
@@ -180,15 +181,20 @@ TEST_F(MainWindow, MenusInsertEditTextAndUndo)
     b->SetBounds(20, 20, 60, 40);
     b->SetDiagram(d);
     d->PushUndoStack("insert");
+    // Changes made behind the menus' back show after the next update pass,
+    // as they would once the application is idle.
+    ActionUpdater::UpdateAll();
     action("Edit &text")->trigger();
     EXPECT_EQ(d->EditingCell(), nullptr) << "nothing selected, nothing edited";
     d->SelectAll();
+    ActionUpdater::UpdateAll();
     action("Edit &text")->trigger();
     EXPECT_EQ(d->EditingCell(), b->FirstTextCell());
     d->CloseEditor(false);
 
     action("Undo")->trigger();
     EXPECT_EQ(d->DControlCount(), 0);
+    ActionUpdater::UpdateAll();
     action("Redo")->trigger();
     EXPECT_EQ(d->DControlCount(), 1);
     EXPECT_TRUE(fresh.errors.isEmpty());

@@ -1,0 +1,15 @@
+#pragma once
+// The update pass: every diagram action's Update runs once the application is
+// idle after an event that could change a diagram's state (input, the
+// clipboard, a command), and at once before a menu shows, so no stale Enabled
+// or Checked is ever visible or usable.
+class TDiagramAction;
+
+namespace ActionUpdater {
+void Register(TDiagramAction* action);
+void Unregister(TDiagramAction* action);
+// Asks for a pass when the event loop is next idle.
+void Schedule();
+// Runs a pass now over every live action.
+void UpdateAll();
+} // namespace ActionUpdater
