@@ -2,10 +2,13 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include "app/MainWindow.h"
+#include "tests/app/ScriptedForm.h"
 #include "blocks/DiagramBlock.h"
 #include "diagram/control/Diagram.h"
 #include "diagram/ErrorSink.h"
@@ -14,25 +17,6 @@
 #include "diagram/Registry.h"
 
 namespace {
-
-// The main window with its questions and file dialogs answered by the test.
-class ScriptedForm : public TForm1 {
-public:
-    QStringList asked;
-    QStringList errors;
-    ScopedErrorSink recorder{[this](const QString& message) { errors << message; }};
-    bool answer = true;
-    QString openName;
-    QString saveName;
-
-    bool Close() { return FormCloseQuery(); }
-
-protected:
-    bool AskOkCancel(const QString& q) override { asked << q; return answer; }
-    bool AskYesNo(const QString& q) override { asked << q; return answer; }
-    QString ChooseOpenFileName() override { return openName; }
-    QString ChooseSaveFileName() override { return saveName; }
-};
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -192,6 +176,171 @@ TEST_F(MainWindow, MenusInsertEditTextAndUndo)
     action("Redo")->trigger();
     EXPECT_EQ(d->DControlCount(), 1);
     EXPECT_TRUE(fresh.errors.isEmpty());
+}
+
+TEST_F(MainWindow, TitleShowsTheFileAndAMarkWhileModified)
+{
+    InsertBlock();
+    EXPECT_EQ(form.windowTitle(), "*Quillmap");
+    form.saveName = dir.filePath("one.dgr");
+    ASSERT_TRUE(form.acSaveDiagramExecute());
+    EXPECT_EQ(form.windowTitle(), "one.dgr - Quillmap");
+    InsertBlock();
+    EXPECT_EQ(form.windowTitle(), "*one.dgr - Quillmap");
+    form.acNewDiagramExecute();
+    EXPECT_EQ(form.windowTitle(), "Quillmap");
+    EXPECT_EQ(form.CurrentFile(), "");
+
+    form.openName = dir.filePath("one.dgr");
+    form.acOpenDiagramExecute();
+    EXPECT_EQ(form.windowTitle(), "one.dgr - Quillmap");
+}
+
+TEST_F(MainWindow, SaveWritesToTheCurrentFileAndSaveAsAlwaysAsks)
+{
+    EXPECT_EQ(form.acSaveAsDiagram->shortcut(), QKeySequence("Ctrl+Shift+S"));
+    EXPECT_EQ(form.acExit->shortcut(), QKeySequence("Ctrl+Q"));
+
+    InsertBlock();
+    form.saveName = dir.filePath("first.dgr");
+    ASSERT_TRUE(form.acSaveDiagramExecute());
+    EXPECT_EQ(form.saveDialogs, 1) << "a new document has no file yet";
+    EXPECT_EQ(form.CurrentFile(), QFileInfo(dir.filePath("first.dgr")).absoluteFilePath());
+
+    InsertBlock();
+    form.saveName = dir.filePath("never.dgr");
+    ASSERT_TRUE(form.acSaveDiagramExecute());
+    EXPECT_EQ(form.saveDialogs, 1);
+    EXPECT_FALSE(QFile::exists(dir.filePath("never.dgr")));
+    EXPECT_FALSE(form.Modified());
+    ScriptedForm reader;
+    ASSERT_TRUE(reader.OpenFile(dir.filePath("first.dgr")));
+    EXPECT_EQ(reader.Diagram()->DControlCount(), 2) << "Save wrote the second block to the current file";
+
+    form.saveName.clear();
+    EXPECT_FALSE(form.acSaveAsDiagramExecute());
+    EXPECT_EQ(form.saveDialogs, 2);
+    EXPECT_EQ(form.CurrentFile(), QFileInfo(dir.filePath("first.dgr")).absoluteFilePath());
+
+    form.saveName = dir.filePath("second.dgr");
+    ASSERT_TRUE(form.acSaveAsDiagramExecute());
+    EXPECT_EQ(form.saveDialogs, 3);
+    EXPECT_EQ(form.CurrentFile(), QFileInfo(dir.filePath("second.dgr")).absoluteFilePath());
+    EXPECT_TRUE(form.asked.isEmpty()) << form.asked.join("\n").toStdString();
+    EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
+}
+
+// Save as over an existing file asks first; Save to the current file does not.
+TEST_F(MainWindow, SaveAsAsksBeforeReplacingAFile)
+{
+    struct Case {
+        const char* name;
+        bool exists;
+        bool answer;
+        QStringList asked;
+        bool replaced;
+    };
+    const QString question = "old.dgr already exists.\nDo you want to replace it?";
+    const Case cases[] = {
+        {"new file", false, false, {}, true},
+        {"replace", true, true, {question}, true},
+        {"keep", true, false, {question}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString target = folder.filePath("old.dgr");
+        if (c.exists) {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old content");
+        }
+        ScriptedForm f;
+        auto* b = static_cast<TDiagramBlock*>(f.Diagram()->CreateDControl(TDiagramBlock::StaticClassInfo(), {}));
+        b->SetDiagram(f.Diagram());
+        f.answer = c.answer;
+        f.saveName = target;
+        EXPECT_EQ(f.acSaveAsDiagramExecute(), c.replaced);
+        EXPECT_EQ(f.asked, c.asked);
+        QFile written(target);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll() != "old content", c.replaced);
+        EXPECT_EQ(f.Modified(), !c.replaced);
+
+        // The current file is written without a question.
+        if (c.replaced) {
+            f.asked.clear();
+            b->SetLeft(40);
+            EXPECT_TRUE(f.acSaveDiagramExecute());
+            EXPECT_TRUE(f.asked.isEmpty());
+        }
+    }
+}
+
+// Each question before changes are lost offers Save; the command goes on
+// only when the save succeeded.
+TEST_F(MainWindow, SaveChoiceSavesFirstAndGoesOnOnlyAfterASuccessfulSave)
+{
+    struct Command {
+        const char* question;
+        std::function<bool(ScriptedForm&)> run;  // true when the command went on
+    };
+    const Command commands[] = {
+        {"Create new diagram and discard changes?",
+         [](ScriptedForm& f) { f.acNewDiagramExecute(); return f.Diagram()->DControlCount() == 0; }},
+        {"Open new diagram and discard current changes?",
+         [](ScriptedForm& f) { f.acOpenDiagramExecute(); return f.Diagram()->DControlCount() == 0; }},
+        {"Close program and discard changes?", [](ScriptedForm& f) { return f.Close(); }},
+    };
+    struct Outcome {
+        const char* name;
+        QString saveName;  // what the save dialog answers
+        bool goesOn;
+    };
+    QTemporaryDir folder;
+    {
+        ScriptedForm empty;
+        empty.saveName = folder.filePath("empty.dgr");
+        ASSERT_TRUE(empty.acSaveAsDiagramExecute());
+    }
+    const Outcome outcomes[] = {
+        {"saved", folder.filePath("saved.dgr"), true},
+        {"dialog cancelled", QString(), false},
+        {"save failed", folder.filePath("missing/folder/x.dgr"), false},
+    };
+    for (const Command& command : commands) {
+        for (const Outcome& outcome : outcomes) {
+            SCOPED_TRACE(std::string(command.question) + " / " + outcome.name);
+            if (!outcome.saveName.isEmpty())
+                QFile::remove(outcome.saveName);
+            ScriptedForm f;
+            auto* b = static_cast<TDiagramBlock*>(f.Diagram()->CreateDControl(TDiagramBlock::StaticClassInfo(), {}));
+            b->SetDiagram(f.Diagram());
+            f.chooseSave = true;
+            f.openName = folder.filePath("empty.dgr");
+            f.saveName = outcome.saveName;
+            EXPECT_EQ(command.run(f), outcome.goesOn);
+            EXPECT_EQ(f.asked, QStringList({command.question}));
+            EXPECT_EQ(!outcome.saveName.isEmpty() && QFile::exists(outcome.saveName), outcome.goesOn);
+            if (!outcome.goesOn) {
+                EXPECT_TRUE(f.Modified());
+                EXPECT_EQ(f.Diagram()->DControlCount(), 1);
+            }
+        }
+    }
+}
+
+TEST_F(MainWindow, ExitAsksAboutUnsavedChanges)
+{
+    InsertBlock();
+    form.answer = false;
+    form.show();
+    form.acExit->trigger();
+    EXPECT_EQ(form.asked, QStringList({"Close program and discard changes?"}));
+    EXPECT_TRUE(form.isVisible());
+    form.answer = true;
+    form.acExit->trigger();
+    EXPECT_FALSE(form.isVisible());
 }
 
 } // namespace
