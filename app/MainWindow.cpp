@@ -389,9 +389,21 @@ void TForm1::AutosaveTick()
     // have yet; the copy waits for the next look.
     if (FDiagram->MouseState() != msIdle || FDiagram->IsEditingText())
         return;
-    // A copy that cannot be written is reported once a minute, not on every look.
+    // A copy that cannot be written is tried again a minute later; the user
+    // hears of it once, not every minute, until a copy succeeds again.
     FAutosave->Clean();
-    if (!Run([this] { FRecovery->Write(*FDiagram, FCurrentFile); }))
+    bool written = false;
+    QString failure;
+    try {
+        FRecovery->Write(*FDiagram, FCurrentFile);
+        written = true;
+    } catch (...) {
+        failure = CurrentErrorMessage();
+    }
+    if (!written && !FAutosaveFailing)
+        Run([&] { ReportError("Unsaved changes cannot be kept for recovery. " + failure); });
+    FAutosaveFailing = !written;
+    if (!written)
         FAutosave->Changed();
 }
 

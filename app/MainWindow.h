@@ -104,4 +104,5 @@ private:
     std::unique_ptr<TAutosaveSchedule> FAutosave;
     std::unique_ptr<TRecoveryStore> FRecovery;
     QTimer* FAutosaveTimer = nullptr;
+    bool FAutosaveFailing = false;
 };

@@ -77,11 +77,14 @@ void TRecoveryStore::Start()
     if (!QDir().mkpath(folder))
         throw EFileError(QString("Cannot create folder \"%1\".").arg(folder));
     // The process id keeps running programs apart, the time keeps a later
-    // program with a reused id apart from a dead one's copy.
-    const QString base = QString("%1/%2-%3")
+    // program with a reused id apart from a dead one's copy
+    // (and the count of stores tells two windows of one program apart).
+    static int stores = 0;
+    const QString base = QString("%1/%2-%3-%4")
                              .arg(folder)
                              .arg(QCoreApplication::applicationPid())
-                             .arg(QDateTime::currentMSecsSinceEpoch());
+                             .arg(QDateTime::currentMSecsSinceEpoch())
+                             .arg(++stores);
     auto lock = std::make_unique<QLockFile>(base + ".lock");
     if (!lock->tryLock(0))
         throw EFileError(QString("Cannot lock file \"%1.lock\".").arg(base));

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -287,6 +288,109 @@ TEST_F(KilledProgram, ACorruptCopyIsReportedAndCanBeDiscarded)
     ScriptedForm next;
     next.OfferRecovery();
     EXPECT_TRUE(next.asked.isEmpty());
+}
+
+TEST_F(Recovery, ACopyThatCannotBeWrittenIsReportedOnceAndTheWorkStaysModified)
+{
+    // A file where the folder should be: nothing can be written there, even by root.
+    const QString folder = TRecoveryStore::DefaultFolder();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    auto form = ModifiedForm();
+    now += 60000;
+    form->AutosaveTick();
+    ASSERT_EQ(form->errors.size(), 1);
+    EXPECT_TRUE(form->errors.front().startsWith("Unsaved changes cannot be kept for recovery.")) << form->errors.front().toStdString();
+    EXPECT_TRUE(form->Modified());
+    EXPECT_EQ(form->windowTitle(), "*Quillmap");
+    now += 60000;
+    form->AutosaveTick();
+    EXPECT_EQ(form->errors.size(), 1) << "said once, not every minute";
+
+    // Once the folder can be made again the copy follows a minute later.
+    ASSERT_TRUE(QFile::remove(folder));
+    now += 60000;
+    form->AutosaveTick();
+    EXPECT_EQ(CopiesInFolder().size(), 1);
+    EXPECT_EQ(form->errors.size(), 1);
+}
+
+const char* const kLoopVariable = "QUILLMAP_SAVE_LOOP";
+
+// Saves and writes recovery copies as fast as it can until it is killed:
+// two windows take turns writing one file, one with a block, one with two.
+TEST(ChildProcess, SavesAndAutosavesUntilKilled)
+{
+    const QDir folder(qEnvironmentVariable(kLoopVariable));
+    ASSERT_TRUE(folder.exists());
+    RegisterDiagramLibraries();
+    qint64 now = 0;
+    ScriptedForm one, two;
+    AddBlock(one);
+    AddBlock(two);
+    AddBlock(two);
+    one.saveName = folder.filePath("one.ref");
+    two.saveName = folder.filePath("two.ref");
+    ASSERT_TRUE(one.acSaveAsDiagramExecute());
+    ASSERT_TRUE(two.acSaveAsDiagramExecute());
+    for (ScriptedForm* f : {&one, &two}) {
+        f->Autosave().SetClock([&] { return now; });
+        f->saveName = folder.filePath("target.dgr");
+    }
+    std::printf("looping\n");
+    std::fflush(stdout);
+    for (;;) {
+        for (ScriptedForm* f : {&one, &two}) {
+            f->SetModified(true);
+            f->Autosave().Changed();
+            now += 60000;
+            f->AutosaveTick();
+            ASSERT_TRUE(f->acSaveAsDiagramExecute());
+            ASSERT_TRUE(f->errors.isEmpty()) << f->errors.join("\n").toStdString();
+        }
+    }
+}
+
+// Killed at any moment while it saves or writes its copy, the saved file is
+// one whole version or the other, and a copy left behind loads.
+TEST_F(Recovery, AKillWhileSavingLeavesWholeFiles)
+{
+    QTemporaryDir folder;
+    QRandomGenerator random(21);
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kLoopVariable, folder.path());
+        env.insert("QUILLMAP_TEST_CHILD", "1");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ChildProcess.SavesAndAutosavesUntilKilled"});
+        QByteArray out;
+        while (!out.contains("looping\n") && child.waitForReadyRead(30000))
+            out += child.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("looping\n")) << out.constData() << child.readAllStandardError().constData();
+        std::this_thread::sleep_for(std::chrono::milliseconds(random.bounded(60)));
+        child.kill();
+        child.waitForFinished();
+
+        auto contents = [&](const QString& name) {
+            QFile file(folder.filePath(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray target = contents("target.dgr");
+        if (!target.isEmpty())
+            EXPECT_TRUE(target == contents("one.ref") || target == contents("two.ref")) << "a mixed or cut file";
+
+        for (const QString& copy : CopiesInFolder()) {
+            ScriptedForm reader;
+            EXPECT_TRUE(reader.OpenFile(QDir(TRecoveryStore::DefaultFolder()).filePath(copy)))
+                << reader.errors.join("\n").toStdString();
+            QFile::remove(QDir(TRecoveryStore::DefaultFolder()).filePath(copy));
+        }
+    }
 }
 
 } // namespace
