@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QLocale>
 #include <QPushButton>
+#include <QSettings>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -20,6 +21,7 @@
 #include "app/Application.h"
 #include "app/Fabout.h"
 #include "app/Help.h"
+#include "app/RecentFiles.h"
 #include "app/Recovery.h"
 #include "diagram/control/Diagram.h"
 #include "diagram/control/Diagram.h"
@@ -77,6 +79,7 @@ TForm1::TForm1(QWidget* parent)
     BuildMenu();
     InitHelp("orvane");
     resize(994, 485);
+    RestoreWindowState();
 
     FAutosaveTimer = new QTimer(this);
     FAutosaveTimer->setInterval(kAutosaveCheckMs);
@@ -156,6 +159,9 @@ void TForm1::BuildMenu()
     acSaveAsDiagram = file->addAction("Save &as...");
     acSaveAsDiagram->setShortcut(QKeySequence("Ctrl+Shift+S"));
     connect(acSaveAsDiagram, &QAction::triggered, this, [this] { acSaveAsDiagramExecute(); });
+    RecentFilesMenu = file->addMenu("Recent files");
+    // Built when shown, so files that went missing since show as such.
+    connect(RecentFilesMenu, &QMenu::aboutToShow, this, [this] { FillRecentFilesMenu(); });
     file->addSeparator();
     acPrintDiagram = file->addAction("&Print...");
     acPrintDiagram->setStatusTip("Print current diagram");
@@ -316,6 +322,37 @@ void TForm1::acNewDiagramExecute()
     }
 }
 
+void TForm1::FillRecentFilesMenu()
+{
+    RecentFilesMenu->clear();
+    for (const QString& fileName : TRecentFiles::List()) {
+        QAction* action = RecentFilesMenu->addAction(fileName);
+        action->setEnabled(QFileInfo::exists(fileName));
+        connect(action, &QAction::triggered, this, [this, fileName] { OpenRecentFile(fileName); });
+    }
+}
+
+void TForm1::OpenRecentFile(const QString& fileName)
+{
+    if (!MayDiscardChanges("Open new diagram and discard current changes?", false))
+        return;
+    OpenFile(fileName);
+}
+
+void TForm1::RestoreWindowState()
+{
+    QSettings settings("Quillmap", "Quillmap");
+    restoreGeometry(settings.value("Window/Geometry").toByteArray());
+    restoreState(settings.value("Window/State").toByteArray());
+}
+
+void TForm1::SaveWindowState()
+{
+    QSettings settings("Quillmap", "Quillmap");
+    settings.setValue("Window/Geometry", saveGeometry());
+    settings.setValue("Window/State", saveState());
+}
+
 void TForm1::acOpenDiagramExecute()
 {
     QString fileName = ChooseOpenFileName();
@@ -333,6 +370,7 @@ bool TForm1::OpenFile(const QString& fileName)
     SetCurrentFile(QFileInfo(fileName).absoluteFilePath());
     SetModified(false);
     DocumentClean();
+    TRecentFiles::Add(fileName);
     return true;
 }
 
@@ -363,6 +401,7 @@ bool TForm1::SaveTo(const QString& fileName)
     SetCurrentFile(QFileInfo(fileName).absoluteFilePath());
     SetModified(false);
     DocumentClean();
+    TRecentFiles::Add(fileName);
     return true;
 }
 
@@ -376,6 +415,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     if (FormCloseQuery()) {
         event->accept();
         DocumentClean();
+        SaveWindowState();
     } else {
         event->ignore();
     }

@@ -8,6 +8,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QTimer;
 class TAutosaveSchedule;
 class TRecoveryStore;
@@ -64,6 +65,9 @@ public:
     QAction* acSaveDiagram = nullptr;
     QAction* acSaveAsDiagram = nullptr;
     QAction* acExit = nullptr;
+    QMenu* RecentFilesMenu = nullptr;
+    // Fills the recent files menu as it is about to show.
+    void FillRecentFilesMenu();
     QAction* acPrintDiagram = nullptr;
     QAction* acPreviewDiagram = nullptr;
 
@@ -94,6 +98,10 @@ private:
     // The document is saved, opened or new: no copy of it needs keeping.
     void DocumentClean();
     bool SaveTo(const QString& fileName);
+    void OpenRecentFile(const QString& fileName);
+    // Size, position and tool bars as the user left them.
+    void RestoreWindowState();
+    void SaveWindowState();
 
     std::unique_ptr<TComponent> FForm;
     TatDiagram* FDiagram = nullptr;

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <QMenu>
 #include <functional>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,6 +19,12 @@
 #include "diagram/Registry.h"
 
 namespace {
+
+void AddBlockTo(TForm1& form)
+{
+    auto* b = static_cast<TDiagramBlock*>(form.Diagram()->CreateDControl(TDiagramBlock::StaticClassInfo(), {}));
+    b->SetDiagram(form.Diagram());
+}
 
 class MainWindow : public ::testing::Test {
 protected:
@@ -341,6 +349,53 @@ TEST_F(MainWindow, ExitAsksAboutUnsavedChanges)
     form.answer = true;
     form.acExit->trigger();
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(MainWindow, RecentFilesKeepTheLastEightAndShowMissingOnesDisabled)
+{
+    QSettings("Quillmap", "Quillmap").remove("RecentFiles");
+    QStringList names;
+    for (int i = 0; i < 10; ++i) {
+        names << QFileInfo(dir.filePath(QString("f%1.dgr").arg(i))).absoluteFilePath();
+        form.saveName = names.back();
+        ASSERT_TRUE(form.acSaveAsDiagramExecute());
+    }
+    form.openName = names[3];
+    form.acOpenDiagramExecute();
+    ASSERT_TRUE(QFile::remove(names[8]));
+
+    ScriptedForm next;  // another start reads them back
+    next.FillRecentFilesMenu();
+    QStringList shown;
+    QList<bool> enabled;
+    for (QAction* a : next.RecentFilesMenu->actions()) {
+        shown << a->text();
+        enabled << a->isEnabled();
+    }
+    EXPECT_EQ(shown, QStringList({names[3], names[9], names[8], names[7], names[6], names[5], names[4], names[2]}));
+    EXPECT_EQ(enabled, QList<bool>({true, true, false, true, true, true, true, true}));
+
+    AddBlockTo(next);
+    next.answer = false;
+    next.RecentFilesMenu->actions().at(1)->trigger();
+    EXPECT_EQ(next.asked, QStringList({"Open new diagram and discard current changes?"}));
+    EXPECT_EQ(next.CurrentFile(), "");
+    next.answer = true;
+    next.RecentFilesMenu->actions().at(1)->trigger();
+    EXPECT_EQ(next.CurrentFile(), names[9]);
+    EXPECT_TRUE(next.errors.isEmpty()) << next.errors.join("\n").toStdString();
+}
+
+TEST_F(MainWindow, WindowSizeAndPlaceComeBackAtTheNextStart)
+{
+    {
+        ScriptedForm first;
+        first.show();
+        first.setGeometry(40, 50, 700, 400);
+        first.close();
+    }
+    ScriptedForm second;
+    EXPECT_EQ(second.size(), QSize(700, 400));
 }
 
 } // namespace
