@@ -3,6 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -80,6 +84,8 @@ TForm1::TForm1(QWidget* parent)
     InitHelp("orvane");
     resize(994, 485);
     RestoreWindowState();
+    // A diagram file dropped anywhere on the window opens it.
+    setAcceptDrops(true);
 
     FAutosaveTimer = new QTimer(this);
     FAutosaveTimer->setInterval(kAutosaveCheckMs);
@@ -328,11 +334,11 @@ void TForm1::FillRecentFilesMenu()
     for (const QString& fileName : TRecentFiles::List()) {
         QAction* action = RecentFilesMenu->addAction(fileName);
         action->setEnabled(QFileInfo::exists(fileName));
-        connect(action, &QAction::triggered, this, [this, fileName] { OpenRecentFile(fileName); });
+        connect(action, &QAction::triggered, this, [this, fileName] { OpenAfterAsking(fileName); });
     }
 }
 
-void TForm1::OpenRecentFile(const QString& fileName)
+void TForm1::OpenAfterAsking(const QString& fileName)
 {
     if (!MayDiscardChanges("Open new diagram and discard current changes?", false))
         return;
@@ -351,6 +357,33 @@ void TForm1::SaveWindowState()
     QSettings settings("Quillmap", "Quillmap");
     settings.setValue("Window/Geometry", saveGeometry());
     settings.setValue("Window/State", saveState());
+}
+
+QString TForm1::DroppedDiagramFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && url.toLocalFile().endsWith(".dgr", Qt::CaseInsensitive))
+            return url.toLocalFile();
+    return {};
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!DroppedDiagramFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    const QString fileName = DroppedDiagramFile(event->mimeData());
+    if (fileName.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The question must not open in the middle of the drop: the source
+    // program waits for the drop to end.
+    QTimer::singleShot(0, this, [this, fileName] { OpenAfterAsking(fileName); });
 }
 
 void TForm1::acOpenDiagramExecute()

@@ -9,6 +9,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QTimer;
 class TAutosaveSchedule;
 class TRecoveryStore;
@@ -73,6 +74,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool FormCloseQuery();
     // Asks before changes are lost; true when the command may go on (the
     // changes were saved or may be discarded).
@@ -98,7 +101,9 @@ private:
     // The document is saved, opened or new: no copy of it needs keeping.
     void DocumentClean();
     bool SaveTo(const QString& fileName);
-    void OpenRecentFile(const QString& fileName);
+    // Opens a file after the question about unsaved changes.
+    void OpenAfterAsking(const QString& fileName);
+    static QString DroppedDiagramFile(const QMimeData* data);
     // Size, position and tool bars as the user left them.
     void RestoreWindowState();
     void SaveWindowState();

@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QMenu>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QUrl>
+#include <QCoreApplication>
 #include <functional>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -396,6 +401,47 @@ TEST_F(MainWindow, WindowSizeAndPlaceComeBackAtTheNextStart)
     }
     ScriptedForm second;
     EXPECT_EQ(second.size(), QSize(700, 400));
+}
+
+// A diagram file dropped on the window opens after the usual question;
+// anything else is refused at the door.
+TEST_F(MainWindow, ADroppedDiagramFileOpens)
+{
+    const QString file = QFileInfo(dir.filePath("dropped.dgr")).absoluteFilePath();
+    {
+        ScriptedForm writer;
+        AddBlockTo(writer);
+        writer.saveName = file;
+        ASSERT_TRUE(writer.acSaveAsDiagramExecute());
+    }
+    InsertBlock();
+    InsertBlock();
+    struct Case {
+        const char* name;
+        QList<QUrl> urls;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"text file", {QUrl::fromLocalFile(dir.filePath("notes.txt"))}, false},
+        {"remote diagram", {QUrl("https://example.org/flow.dgr")}, false},
+        {"diagram among others", {QUrl::fromLocalFile(dir.filePath("notes.txt")), QUrl::fromLocalFile(file)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMimeData data;
+        data.setUrls(c.urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.accepted);
+        if (!c.accepted)
+            continue;
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &drop);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.asked, QStringList({"Open new diagram and discard current changes?"}));
+        EXPECT_EQ(form.CurrentFile(), file);
+        EXPECT_EQ(form.Diagram()->DControlCount(), 1);
+    }
 }
 
 } // namespace
