@@ -60,6 +60,8 @@ public:
     TRecoveryStore& Recovery() const { return *FRecovery; }
     // Offers the copies that programs which are gone left behind.
     void OfferRecovery();
+    // Fills the recent files menu as it is about to show.
+    void FillRecentFilesMenu();
 
     QAction* acNewDiagram = nullptr;
     QAction* acOpenDiagram = nullptr;
@@ -67,8 +69,6 @@ public:
     QAction* acSaveAsDiagram = nullptr;
     QAction* acExit = nullptr;
     QMenu* RecentFilesMenu = nullptr;
-    // Fills the recent files menu as it is about to show.
-    void FillRecentFilesMenu();
     QAction* acPrintDiagram = nullptr;
     QAction* acPreviewDiagram = nullptr;
 
