@@ -590,6 +590,9 @@ QString TForm1::ChooseSaveFileName()
     QFileDialog dialog(this, kDialogTitle, QString(), kFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("dgr");
+    // Save as starts beside the current file, under its name.
+    if (!FCurrentFile.isEmpty())
+        dialog.selectFile(FCurrentFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

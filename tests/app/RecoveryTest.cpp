@@ -181,9 +181,11 @@ protected:
     // answers the copy's path.
     QString CrashAChild(const QString& source)
     {
+        QTemporaryDir config;
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kChildVariable, source);
+        env.insert("XDG_CONFIG_HOME", config.path());
         env.insert("QUILLMAP_TEST_CHILD", "1");
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
@@ -365,6 +367,10 @@ TEST_F(Recovery, AKillWhileSavingLeavesWholeFiles)
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kLoopVariable, folder.path());
+        // Settings of its own: a kill in the middle of writing them leaves
+        // a lock that the next program would wait half a minute for.
+        QTemporaryDir config;
+        env.insert("XDG_CONFIG_HOME", config.path());
         env.insert("QUILLMAP_TEST_CHILD", "1");
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ChildProcess.SavesAndAutosavesUntilKilled"});
