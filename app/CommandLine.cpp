@@ -13,6 +13,10 @@
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
 
+#ifndef QUILLMAP_VERSION
+#define QUILLMAP_VERSION ""
+#endif
+
 namespace {
 
 // The diagram is owned by a component named "Form1", as in the editor, so
@@ -78,7 +82,7 @@ bool IsCommandLineRun(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         if (!std::strcmp(a, "--check") || !std::strcmp(a, "--export") || !std::strncmp(a, "--export=", 9)
-            || !std::strcmp(a, "--help") || !std::strcmp(a, "--help-all") || !std::strcmp(a, "-h") || !std::strcmp(a, "-?"))
+            || !std::strcmp(a, "--version") || !std::strcmp(a, "-v") || !std::strcmp(a, "--help") || !std::strcmp(a, "--help-all") || !std::strcmp(a, "-h") || !std::strcmp(a, "-?"))
             return true;
     }
     return false;
@@ -88,6 +92,7 @@ int RunCommandLine(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("Quillmap");
+    QCoreApplication::setApplicationVersion(QUILLMAP_VERSION);
     RegisterDiagramLibraries();
 
     QCommandLineParser parser;
@@ -98,6 +103,7 @@ int RunCommandLine(int argc, char** argv)
         "                               (exit status 1 when any file failed)\n"
         "  quillmap --export OUT IN     load the diagram file IN and write it to OUT (.dgr)");
     parser.addHelpOption();
+    parser.addVersionOption();
     QCommandLineOption check("check", "Load each FILE and report \"ok\" or the error message.");
     QCommandLineOption exportTo("export", "Load IN and write it to OUT; OUT must end in .dgr.", "OUT");
     parser.addOption(check);

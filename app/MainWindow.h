@@ -1,12 +1,18 @@
 #pragma once
 // The main window: the frame around one diagram, the status bar with the
-// modified flag, and the document commands New, Open and Save.
+// modified flag, the current file and the document commands New, Open, Save
+// and Save as, with a recovery copy of unsaved work.
 #include <QMainWindow>
 #include <functional>
 #include <memory>
 
 class QAction;
 class QLabel;
+class QMenu;
+class QMimeData;
+class QTimer;
+class TAutosaveSchedule;
+class TRecoveryStore;
 class TComponent;
 class TatDiagram;
 class TDiagramWindow;
@@ -28,11 +34,21 @@ public:
     bool Modified() const { return FModified; }
     void SetModified(bool value);
     QString StatusText() const;
+    // The file the document was opened from or last saved to; empty when new.
+    QString CurrentFile() const { return FCurrentFile; }
+
+    // What the questions before discarding changes may answer.
+    enum class TDiscardAnswer { Save, Discard, Cancel };
+    // What the offer of a recovery copy may answer.
+    enum class TRecoverAnswer { Recover, Discard, Later };
 
     // The document commands; each reports its failure in a message box.
     void acNewDiagramExecute();
     void acOpenDiagramExecute();
-    void acSaveDiagramExecute();
+    // Save writes to the current file when there is one; Save as always asks.
+    // Both are true when the document was written.
+    bool acSaveDiagramExecute();
+    bool acSaveAsDiagramExecute();
     // Printing, the print preview and a picture of the canvas on the clipboard.
     void acPrintDiagramExecute();
     void acPreviewDiagramExecute();
@@ -40,19 +56,38 @@ public:
     // Opens a file without asking (the file named on the command line).
     bool OpenFile(const QString& fileName);
 
+    // Writes the recovery copy when one is due and the user is not in the
+    // middle of a gesture; the window's timer calls it every few seconds.
+    void AutosaveTick();
+    TAutosaveSchedule& Autosave() const { return *FAutosave; }
+    TRecoveryStore& Recovery() const { return *FRecovery; }
+    // Offers the copies that programs which are gone left behind.
+    void OfferRecovery();
+    // Fills the recent files menu as it is about to show.
+    void FillRecentFilesMenu();
+
     QAction* acNewDiagram = nullptr;
     QAction* acOpenDiagram = nullptr;
     QAction* acSaveDiagram = nullptr;
+    QAction* acSaveAsDiagram = nullptr;
+    QAction* acExit = nullptr;
+    QMenu* RecentFilesMenu = nullptr;
     QAction* acPrintDiagram = nullptr;
     QAction* acPreviewDiagram = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool FormCloseQuery();
+    // Asks before changes are lost; true when the command may go on (the
+    // changes were saved or may be discarded).
+    bool MayDiscardChanges(const QString& question, bool okCancel);
 
     // The questions and dialogs of the commands; tests answer them.
-    virtual bool AskOkCancel(const QString& question);
+    virtual TDiscardAnswer AskSaveOrDiscard(const QString& question, bool okCancel);
     virtual bool AskYesNo(const QString& question);
+    virtual TRecoverAnswer AskRecover(const QString& question);
     virtual QString ChooseOpenFileName();
     virtual QString ChooseSaveFileName();
     // The print dialog on the current printer; false when cancelled.
@@ -64,6 +99,17 @@ private:
     void ApplyStartSettings();
     void BuildMenu();
     void atDiagram1Modified();
+    void SetCurrentFile(const QString& fileName);
+    void UpdateTitle();
+    // The document is saved, opened or new: no copy of it needs keeping.
+    void DocumentClean();
+    bool SaveTo(const QString& fileName);
+    // Opens a file after the question about unsaved changes.
+    void OpenAfterAsking(const QString& fileName);
+    static QString DroppedDiagramFile(const QMimeData* data);
+    // Size, position and tool bars as the user left them.
+    void RestoreWindowState();
+    void SaveWindowState();
 
     std::unique_ptr<TComponent> FForm;
     TatDiagram* FDiagram = nullptr;
@@ -71,4 +117,9 @@ private:
     std::unique_ptr<TDiagramActionList> FDiagramActions;
     QLabel* FStatusPanel = nullptr;
     bool FModified = false;
+    QString FCurrentFile;
+    std::unique_ptr<TAutosaveSchedule> FAutosave;
+    std::unique_ptr<TRecoveryStore> FRecovery;
+    QTimer* FAutosaveTimer = nullptr;
+    bool FAutosaveFailing = false;
 };

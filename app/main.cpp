@@ -16,8 +16,10 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     TForm1 window;
     window.show();
+    window.OfferRecovery();
+    // Recovered work is not replaced without a word by the file named here.
     const QStringList args = QApplication::arguments();
-    if (args.size() > 1)
+    if (args.size() > 1 && !window.Modified())
         window.OpenFile(args.at(1));
     return app.exec();
 }

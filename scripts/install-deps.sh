@@ -15,9 +15,11 @@ packages=(
 case "$profile" in
   editor) ;;
   # The tests also start a real X server (the clipboard between two
-  # programs) and a real print spooler whose PDF output they read back.
+  # programs) and a real print spooler whose PDF output they read back; the
+  # desktop files are checked with the freedesktop tools after an install.
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev
-                   xvfb xauth xclip cups printer-driver-cups-pdf poppler-utils) ;;
+                   xvfb xauth xclip cups printer-driver-cups-pdf poppler-utils
+                   shared-mime-info xdg-utils) ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
   *) echo "usage: $0 [editor|test|fuzz]" >&2; exit 2 ;;
 esac

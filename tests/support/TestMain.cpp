@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 #include <cstdlib>
 #include <string>
 #include <gtest/gtest.h>
@@ -15,6 +16,13 @@ int main(int argc, char** argv)
         QDir().mkpath(dir);
         QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
+    }
+    // No test reads or writes the settings and state of the user running
+    // it; children started by a test share their parent's folders.
+    QTemporaryDir home;
+    if (!qEnvironmentVariableIsSet("QUILLMAP_TEST_CHILD")) {
+        qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toLocal8Bit());
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,169 @@
+#include "app/Recovery.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "diagram/DiagramDocument.h"
+#include "diagram/Errors.h"
+
+namespace {
+
+QString SourceFileOf(const QString& base)
+{
+    QFile file(base + ".source");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+// The name of the file the copy belongs to, beside the copy: the diagram
+// text has no place for it. Written only when it changes, and atomically, so
+// a copy never pairs with half a name.
+void WriteSourceFile(const QString& base, const QString& sourceFile)
+{
+    const QString name = base + ".source";
+    if (sourceFile.isEmpty()) {
+        QFile::remove(name);
+        return;
+    }
+    QSaveFile file(name);
+    const QByteArray text = sourceFile.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        throw EFileError(QString("Cannot create file \"%1\". %2").arg(name, file.errorString()));
+}
+
+void RemoveFiles(const QString& base)
+{
+    QFile::remove(base + ".dgr");
+    QFile::remove(base + ".source");
+}
+
+} // namespace
+
+TRecoveryStore::TRecoveryStore(QString folder)
+    : FFolder(std::move(folder))
+{
+}
+
+TRecoveryStore::~TRecoveryStore() = default;
+
+QString TRecoveryStore::DefaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + "/recovery";
+}
+
+QString TRecoveryStore::Folder() const
+{
+    return FFolder.isEmpty() ? DefaultFolder() : FFolder;
+}
+
+QString TRecoveryStore::DataFile() const
+{
+    return FBase.isEmpty() ? QString() : FBase + ".dgr";
+}
+
+void TRecoveryStore::Start()
+{
+    if (FLock)
+        return;
+    const QString folder = Folder();
+    if (!QDir().mkpath(folder))
+        throw EFileError(QString("Cannot create folder \"%1\".").arg(folder));
+    // The process id keeps running programs apart, the time keeps a later
+    // program with a reused id apart from a dead one's copy
+    // (and the count of stores tells two windows of one program apart).
+    static int stores = 0;
+    const QString base = QString("%1/%2-%3-%4")
+                             .arg(folder)
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QDateTime::currentMSecsSinceEpoch())
+                             .arg(++stores);
+    auto lock = std::make_unique<QLockFile>(base + ".lock");
+    if (!lock->tryLock(0))
+        throw EFileError(QString("Cannot lock file \"%1.lock\".").arg(base));
+    FBase = base;
+    FLock = std::move(lock);
+}
+
+void TRecoveryStore::Write(TDiagramDocument& document, const QString& sourceFile)
+{
+    Start();
+    if (!FHasCopy || sourceFile != FWrittenSource) {
+        WriteSourceFile(FBase, sourceFile);
+        FWrittenSource = sourceFile;
+    }
+    document.SaveToFile(FBase + ".dgr");
+    FHasCopy = true;
+}
+
+void TRecoveryStore::Remove()
+{
+    if (FBase.isEmpty())
+        return;
+    RemoveFiles(FBase);
+    FWrittenSource.clear();
+    FHasCopy = false;
+}
+
+std::vector<TLeftRecovery> TRecoveryStore::ClaimLeftBehind()
+{
+    std::vector<TLeftRecovery> result;
+    QDir folder(Folder());
+    for (const QFileInfo& info : folder.entryInfoList({"*.dgr"}, QDir::Files)) {
+        const QString base = info.absolutePath() + "/" + info.completeBaseName();
+        if (base == FBase)
+            continue;
+        // A free lock (or a stale one, whose process is gone) means nobody
+        // is writing this copy any more.
+        auto lock = std::make_shared<QLockFile>(base + ".lock");
+        if (!lock->tryLock(0))
+            continue;
+        result.push_back({base, SourceFileOf(base), info.lastModified(), std::move(lock)});
+    }
+    std::sort(result.begin(), result.end(),
+              [](const TLeftRecovery& a, const TLeftRecovery& b) { return a.Time > b.Time; });
+    return result;
+}
+
+void TRecoveryStore::Discard(TLeftRecovery& copy)
+{
+    RemoveFiles(copy.Base);
+    if (copy.Lock)
+        copy.Lock->unlock();
+    copy.Lock.reset();
+}
+
+TAutosaveSchedule::TAutosaveSchedule(TClock clock)
+    : FClock(std::move(clock))
+{
+    if (!FClock) {
+        auto timer = std::make_shared<QElapsedTimer>();
+        timer->start();
+        FClock = [timer] { return timer->elapsed(); };
+    }
+}
+
+void TAutosaveSchedule::Changed()
+{
+    if (FPending)
+        return;
+    FPending = true;
+    FSince = FClock();
+}
+
+void TAutosaveSchedule::Clean()
+{
+    FPending = false;
+}
+
+bool TAutosaveSchedule::Due() const
+{
+    return FPending && FClock() - FSince >= IntervalMs;
+}

@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include "app/Libraries.h"
+#include "app/Recovery.h"
+#include "blocks/DiagramBlock.h"
+#include "diagram/control/Diagram.h"
+#include "tests/app/ScriptedForm.h"
+
+namespace {
+
+void AddBlock(TForm1& form)
+{
+    TatDiagram* d = form.Diagram();
+    auto* b = static_cast<TDiagramBlock*>(d->CreateDControl(TDiagramBlock::StaticClassInfo(), {}));
+    b->SetBounds(20, 20, 60, 40);
+    b->SetDiagram(d);
+}
+
+// A state folder of the test's own, so no real recovery copy is touched.
+class Recovery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterDiagramLibraries();
+        ASSERT_TRUE(state.isValid());
+        previous = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", state.path().toUtf8());
+    }
+    void TearDown() override { qputenv("XDG_DATA_HOME", previous); }
+
+    // A form on the test's clock, with one unsaved block.
+    std::unique_ptr<ScriptedForm> ModifiedForm()
+    {
+        auto form = std::make_unique<ScriptedForm>();
+        form->Autosave().SetClock([this] { return now; });
+        AddBlock(*form);
+        return form;
+    }
+
+    QStringList CopiesInFolder() const
+    {
+        return QDir(TRecoveryStore::DefaultFolder()).entryList({"*.dgr"}, QDir::Files);
+    }
+
+    QTemporaryDir state;
+    QByteArray previous;
+    qint64 now = 1000000;
+};
+
+TEST_F(Recovery, ACopyIsWrittenAfterAMinuteOfUnsavedChangesAndAtMostOnceAMinute)
+{
+    auto form = ModifiedForm();
+    now += 59000;
+    form->AutosaveTick();
+    EXPECT_TRUE(CopiesInFolder().isEmpty()) << "not a minute yet";
+    now += 1000;
+    form->AutosaveTick();
+    ASSERT_EQ(CopiesInFolder().size(), 1);
+    const QString copy = form->Recovery().DataFile();
+    EXPECT_TRUE(copy.startsWith(TRecoveryStore::DefaultFolder()));
+    {
+        ScriptedForm reader;
+        ASSERT_TRUE(reader.OpenFile(copy));
+        EXPECT_EQ(reader.Diagram()->DControlCount(), 1);
+    }
+
+    // Nothing changed since: no second copy.
+    QFile::remove(copy);
+    now += 120000;
+    form->AutosaveTick();
+    EXPECT_FALSE(QFile::exists(copy));
+
+    // A change starts the next minute.
+    AddBlock(*form);
+    now += 30000;
+    form->AutosaveTick();
+    EXPECT_FALSE(QFile::exists(copy));
+    now += 30000;
+    form->AutosaveTick();
+    EXPECT_TRUE(QFile::exists(copy));
+    EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join("\n").toStdString();
+}
+
+TEST_F(Recovery, AGestureUnderWayPostponesTheCopy)
+{
+    auto form = ModifiedForm();
+    now += 60000;
+    form->Diagram()->StartInsert("TDiagramBlock", false);
+    ASSERT_NE(form->Diagram()->MouseState(), msIdle);
+    form->AutosaveTick();
+    EXPECT_TRUE(CopiesInFolder().isEmpty());
+    form->Diagram()->CancelInsert();
+    form->AutosaveTick();
+    EXPECT_EQ(CopiesInFolder().size(), 1);
+}
+
+// Whatever makes the document clean takes the copy away.
+TEST_F(Recovery, SaveNewOpenAndACleanExitRemoveTheCopy)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedForm&, const QString& file)> clean;
+    };
+    const Case cases[] = {
+        {"save", [](ScriptedForm& f, const QString& file) { f.saveName = file; f.acSaveDiagramExecute(); }},
+        {"new", [](ScriptedForm& f, const QString&) { f.acNewDiagramExecute(); }},
+        {"open", [](ScriptedForm& f, const QString& file) { f.openName = file; f.acOpenDiagramExecute(); }},
+        {"close", [](ScriptedForm& f, const QString&) { f.show(); f.close(); }},
+    };
+    QTemporaryDir folder;
+    const QString file = folder.filePath("doc.dgr");
+    {
+        ScriptedForm empty;
+        empty.saveName = file;
+        ASSERT_TRUE(empty.acSaveAsDiagramExecute());
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = ModifiedForm();
+        now += 60000;
+        form->AutosaveTick();
+        ASSERT_EQ(CopiesInFolder().size(), 1);
+        c.clean(*form, file);
+        EXPECT_TRUE(CopiesInFolder().isEmpty());
+        EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join("\n").toStdString();
+    }
+}
+
+// The copy of a program still running is never offered to another.
+TEST_F(Recovery, ARunningProgramsCopyIsNotOffered)
+{
+    auto writer = ModifiedForm();
+    now += 60000;
+    writer->AutosaveTick();
+    ASSERT_EQ(CopiesInFolder().size(), 1);
+
+    ScriptedForm other;
+    other.recoverAnswer = ScriptedForm::TRecoverAnswer::Discard;
+    other.OfferRecovery();
+    EXPECT_TRUE(other.asked.isEmpty());
+    EXPECT_EQ(CopiesInFolder().size(), 1);
+}
+
+const char* const kChildVariable = "QUILLMAP_RECOVERY_CHILD";
+
+// The program that crashes: it opens the file it is given, adds a block,
+// writes its copy, says so and waits to be killed.
+TEST(ChildProcess, WritesARecoveryCopyAndWaitsToBeKilled)
+{
+    const QString source = qEnvironmentVariable(kChildVariable);
+    ASSERT_FALSE(source.isEmpty());
+    RegisterDiagramLibraries();
+    qint64 now = 0;
+    ScriptedForm form;
+    form.Autosave().SetClock([&] { return now; });
+    ASSERT_TRUE(form.OpenFile(source));
+    AddBlock(form);
+    now += 60000;
+    form.AutosaveTick();
+    ASSERT_TRUE(form.Recovery().HasCopy());
+    std::printf("copy %s\n", qPrintable(form.Recovery().DataFile()));
+    std::fflush(stdout);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+class KilledProgram : public Recovery {
+protected:
+    // Runs the child above and kills it with SIGKILL once its copy is written;
+    // answers the copy's path.
+    QString CrashAChild(const QString& source)
+    {
+        QTemporaryDir config;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kChildVariable, source);
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("QUILLMAP_TEST_CHILD", "1");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=ChildProcess.WritesARecoveryCopyAndWaitsToBeKilled"});
+        QByteArray out;
+        while (!out.contains('\n') || !out.contains("copy ")) {
+            if (!child.waitForReadyRead(30000))
+                break;
+            out += child.readAllStandardOutput();
+        }
+        const int at = out.indexOf("copy ");
+        EXPECT_GE(at, 0) << out.constData() << child.readAllStandardError().constData();
+        const QString copy = at < 0 ? QString() : QString::fromUtf8(out.mid(at + 5, out.indexOf('\n', at) - at - 5));
+
+        // While it lives its copy is its own.
+        ScriptedForm bystander;
+        bystander.OfferRecovery();
+        EXPECT_TRUE(bystander.asked.isEmpty());
+
+        child.kill();  // SIGKILL: no destructor, no clean-up
+        child.waitForFinished();
+        return copy;
+    }
+};
+
+TEST_F(KilledProgram, ItsWorkIsOfferedAtTheNextStartAndRecovered)
+{
+    QTemporaryDir folder;
+    const QString source = QFileInfo(folder.filePath("flow.dgr")).absoluteFilePath();
+    {
+        ScriptedForm original;
+        AddBlock(original);
+        original.saveName = source;
+        ASSERT_TRUE(original.acSaveAsDiagramExecute());
+    }
+    const QString copy = CrashAChild(source);
+    ASSERT_TRUE(QFile::exists(copy));
+
+    // Later keeps the copy for another start.
+    {
+        ScriptedForm later;
+        later.recoverAnswer = ScriptedForm::TRecoverAnswer::Later;
+        later.OfferRecovery();
+        ASSERT_EQ(later.asked.size(), 1);
+        EXPECT_TRUE(later.asked.front().startsWith("Recover unsaved changes from ")) << later.asked.front().toStdString();
+        EXPECT_FALSE(later.Modified());
+        EXPECT_TRUE(QFile::exists(copy));
+    }
+
+    ScriptedForm form;
+    form.recoverAnswer = ScriptedForm::TRecoverAnswer::Recover;
+    form.OfferRecovery();
+    EXPECT_EQ(form.asked.size(), 1);
+    EXPECT_EQ(form.Diagram()->DControlCount(), 2);
+    EXPECT_TRUE(form.Modified());
+    EXPECT_EQ(form.CurrentFile(), source);
+    EXPECT_EQ(form.windowTitle(), "*flow.dgr - Quillmap");
+    EXPECT_FALSE(QFile::exists(copy)) << "taken over by the new program's own copy";
+    EXPECT_TRUE(form.Recovery().HasCopy());
+    EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
+
+    // Save goes to the file the work belonged to.
+    form.saveName = folder.filePath("elsewhere.dgr");
+    ASSERT_TRUE(form.acSaveDiagramExecute());
+    EXPECT_FALSE(QFile::exists(form.saveName));
+    ScriptedForm reader;
+    ASSERT_TRUE(reader.OpenFile(source));
+    EXPECT_EQ(reader.Diagram()->DControlCount(), 2);
+    EXPECT_TRUE(CopiesInFolder().isEmpty());
+}
+
+TEST_F(KilledProgram, ACorruptCopyIsReportedAndCanBeDiscarded)
+{
+    QTemporaryDir folder;
+    const QString source = folder.filePath("flow.dgr");
+    {
+        ScriptedForm original;
+        original.saveName = source;
+        ASSERT_TRUE(original.acSaveAsDiagramExecute());
+    }
+    const QString copy = CrashAChild(source);
+    QFile bad(copy);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    bad.write("object TatDiagram\r\n  Zoom = \r\n");
+    bad.close();
+
+    {
+        ScriptedForm form;
+        form.recoverAnswer = ScriptedForm::TRecoverAnswer::Recover;
+        form.OfferRecovery();
+        EXPECT_EQ(form.errors.size(), 1);
+        EXPECT_FALSE(form.Modified());
+        EXPECT_TRUE(QFile::exists(copy));
+    }
+    ScriptedForm form;
+    form.recoverAnswer = ScriptedForm::TRecoverAnswer::Discard;
+    form.OfferRecovery();
+    EXPECT_EQ(form.asked.size(), 1);
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_TRUE(CopiesInFolder().isEmpty());
+    // Nothing is offered once it is gone.
+    ScriptedForm next;
+    next.OfferRecovery();
+    EXPECT_TRUE(next.asked.isEmpty());
+}
+
+TEST_F(Recovery, ACopyThatCannotBeWrittenIsReportedOnceAndTheWorkStaysModified)
+{
+    // A file where the folder should be: nothing can be written there, even by root.
+    const QString folder = TRecoveryStore::DefaultFolder();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    auto form = ModifiedForm();
+    now += 60000;
+    form->AutosaveTick();
+    ASSERT_EQ(form->errors.size(), 1);
+    EXPECT_TRUE(form->errors.front().startsWith("Unsaved changes cannot be kept for recovery.")) << form->errors.front().toStdString();
+    EXPECT_TRUE(form->Modified());
+    EXPECT_EQ(form->windowTitle(), "*Quillmap");
+    now += 60000;
+    form->AutosaveTick();
+    EXPECT_EQ(form->errors.size(), 1) << "said once, not every minute";
+
+    // Once the folder can be made again the copy follows a minute later.
+    ASSERT_TRUE(QFile::remove(folder));
+    now += 60000;
+    form->AutosaveTick();
+    EXPECT_EQ(CopiesInFolder().size(), 1);
+    EXPECT_EQ(form->errors.size(), 1);
+}
+
+const char* const kLoopVariable = "QUILLMAP_SAVE_LOOP";
+
+// Saves and writes recovery copies as fast as it can until it is killed:
+// two windows take turns writing one file, one with a block, one with two.
+TEST(ChildProcess, SavesAndAutosavesUntilKilled)
+{
+    const QDir folder(qEnvironmentVariable(kLoopVariable));
+    ASSERT_TRUE(folder.exists());
+    RegisterDiagramLibraries();
+    qint64 now = 0;
+    ScriptedForm one, two;
+    AddBlock(one);
+    AddBlock(two);
+    AddBlock(two);
+    one.saveName = folder.filePath("one.ref");
+    two.saveName = folder.filePath("two.ref");
+    ASSERT_TRUE(one.acSaveAsDiagramExecute());
+    ASSERT_TRUE(two.acSaveAsDiagramExecute());
+    for (ScriptedForm* f : {&one, &two}) {
+        f->Autosave().SetClock([&] { return now; });
+        f->saveName = folder.filePath("target.dgr");
+    }
+    std::printf("looping\n");
+    std::fflush(stdout);
+    for (;;) {
+        for (ScriptedForm* f : {&one, &two}) {
+            f->SetModified(true);
+            f->Autosave().Changed();
+            now += 60000;
+            f->AutosaveTick();
+            ASSERT_TRUE(f->acSaveAsDiagramExecute());
+            ASSERT_TRUE(f->errors.isEmpty()) << f->errors.join("\n").toStdString();
+        }
+    }
+}
+
+// Killed at any moment while it saves or writes its copy, the saved file is
+// one whole version or the other, and a copy left behind loads.
+TEST_F(Recovery, AKillWhileSavingLeavesWholeFiles)
+{
+    QTemporaryDir folder;
+    QRandomGenerator random(21);
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(round);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kLoopVariable, folder.path());
+        // Settings of its own: a kill in the middle of writing them leaves
+        // a lock that the next program would wait half a minute for.
+        QTemporaryDir config;
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("QUILLMAP_TEST_CHILD", "1");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ChildProcess.SavesAndAutosavesUntilKilled"});
+        QByteArray out;
+        while (!out.contains("looping\n") && child.waitForReadyRead(30000))
+            out += child.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("looping\n")) << out.constData() << child.readAllStandardError().constData();
+        std::this_thread::sleep_for(std::chrono::milliseconds(random.bounded(60)));
+        child.kill();
+        child.waitForFinished();
+
+        auto contents = [&](const QString& name) {
+            QFile file(folder.filePath(name));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray target = contents("target.dgr");
+        if (!target.isEmpty())
+            EXPECT_TRUE(target == contents("one.ref") || target == contents("two.ref")) << "a mixed or cut file";
+
+        for (const QString& copy : CopiesInFolder()) {
+            ScriptedForm reader;
+            EXPECT_TRUE(reader.OpenFile(QDir(TRecoveryStore::DefaultFolder()).filePath(copy)))
+                << reader.errors.join("\n").toStdString();
+            QFile::remove(QDir(TRecoveryStore::DefaultFolder()).filePath(copy));
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+#pragma once
+// The main window with its questions and file dialogs answered by the test.
+#include <QStringList>
+
+#include "app/MainWindow.h"
+#include "diagram/ErrorSink.h"
+
+class ScriptedForm : public TForm1 {
+public:
+    QStringList asked;
+    QStringList errors;
+    ScopedErrorSink recorder{[this](const QString& message) { errors << message; }};
+    // Yes or OK to every question; false answers No or Cancel.
+    bool answer = true;
+    // Choose Save in the questions before discarding changes.
+    bool chooseSave = false;
+    TRecoverAnswer recoverAnswer = TRecoverAnswer::Later;
+    QString openName;
+    QString saveName;
+    int saveDialogs = 0;
+
+    bool Close() { return FormCloseQuery(); }
+
+protected:
+    TDiscardAnswer AskSaveOrDiscard(const QString& q, bool) override
+    {
+        asked << q;
+        if (chooseSave)
+            return TDiscardAnswer::Save;
+        return answer ? TDiscardAnswer::Discard : TDiscardAnswer::Cancel;
+    }
+    bool AskYesNo(const QString& q) override { asked << q; return answer; }
+    TRecoverAnswer AskRecover(const QString& q) override { asked << q; return recoverAnswer; }
+    QString ChooseOpenFileName() override { return openName; }
+    QString ChooseSaveFileName() override { ++saveDialogs; return saveName; }
+};
