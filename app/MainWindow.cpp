@@ -341,10 +341,7 @@ bool TForm1::OpenFile(const QString& fileName)
 {
     if (!Run([&] { FDiagram->LoadFromFile(fileName); }))
         return false;
-    SetCurrentFile(QFileInfo(fileName).absoluteFilePath());
-    SetModified(false);
-    DocumentClean();
-    TRecentFiles::Add(fileName);
+    BecomeCurrentFile(fileName);
     return true;
 }
 
@@ -372,11 +369,18 @@ bool TForm1::SaveTo(const QString& fileName)
 {
     if (!Run([&] { FDiagram->SaveToFile(fileName); }))
         return false;
+    BecomeCurrentFile(fileName);
+    return true;
+}
+
+// After a successful open or save the window shows the file, the document is
+// clean and the file heads the recent list.
+void TForm1::BecomeCurrentFile(const QString& fileName)
+{
     SetCurrentFile(QFileInfo(fileName).absoluteFilePath());
     SetModified(false);
     DocumentClean();
     TRecentFiles::Add(fileName);
-    return true;
 }
 
 bool TForm1::FormCloseQuery()

@@ -104,6 +104,7 @@ private:
     // The document is saved, opened or new: no copy of it needs keeping.
     void DocumentClean();
     bool SaveTo(const QString& fileName);
+    void BecomeCurrentFile(const QString& fileName);
     // Opens a file after the question about unsaved changes.
     void OpenAfterAsking(const QString& fileName);
     static QString DroppedDiagramFile(const QMimeData* data);
