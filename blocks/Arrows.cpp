@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "diagram/ComponentFactory.h"
 #include "diagram/BlockDrawer.h"
 #include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
@@ -14,12 +15,6 @@ namespace {
 
 using B = TCustomDiagramBlock;
 using A = TCustomArrowBlock;
-
-template <class T>
-TComponent* Create(TComponent* owner)
-{
-    return new T(owner);
-}
 
 // A new arrow does not start at 0, so a 0 must be written.
 TPropInfo Float(const QString& name, double (A::*get)() const, void (A::*set)(double))
@@ -304,7 +299,7 @@ void TCustomArrowBlock::ResizeDrag(THandleDragInfo& info)
 #define QM_ARROW_INFO(Cls)                                                                                 \
     const TClassInfo& Cls::StaticClassInfo()                                                               \
     {                                                                                                      \
-        static const TClassInfo info{#Cls, &TCustomArrowBlock::StaticClassInfo(), Create<Cls>, PublishedProperties(), {}}; \
+        static const TClassInfo info{#Cls, &TCustomArrowBlock::StaticClassInfo(), CreateComponent<Cls>, PublishedProperties(), {}}; \
         return info;                                                                                       \
     }
 

@@ -1,5 +1,6 @@
 #include "blocks/Electric.h"
 
+#include "diagram/ComponentFactory.h"
 #include "diagram/BlockDrawer.h"
 #include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
@@ -9,12 +10,6 @@
 namespace {
 
 using B = TCustomDiagramBlock;
-
-template <class T>
-TComponent* Create(TComponent* owner)
-{
-    return new T(owner);
-}
 
 // The text of cell 0; an empty list is never written.
 const TPropInfo& PropTypedText()
@@ -226,7 +221,7 @@ void TElectricBlock::DrawBlock(TCanvas* canvas, const TRect& r)
 
 const TClassInfo& TLampBlock::StaticClassInfo()
 {
-    static const TClassInfo info{"TLampBlock", &TCustomDiagramBlock::StaticClassInfo(), Create<TLampBlock>,
+    static const TClassInfo info{"TLampBlock", &TCustomDiagramBlock::StaticClassInfo(), CreateComponent<TLampBlock>,
                                  Concat({&B::PropName(), &B::PropTag(), &B::PropLeft(), &B::PropTop(), &B::PropWidth(),
                                          &B::PropHeight()},
                                         TElectricBlock::ChangedLookProperties()),

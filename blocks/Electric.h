@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "blocks/CustomDiagramBlock.h"
+#include "diagram/ComponentFactory.h"
 #include "diagram/LinkPoint.h"
 
 class TBlockDrawer;
@@ -123,7 +124,7 @@ void RegisterElectricBlocks();
 #define QM_ELECTRIC_CLASS(Cls, symbol)                                                                            \
     const TClassInfo& Cls::StaticClassInfo()                                                                      \
     {                                                                                                             \
-        static const TClassInfo info{#Cls, &TElectricBlock::StaticClassInfo(), Create<Cls>,                      \
+        static const TClassInfo info{#Cls, &TElectricBlock::StaticClassInfo(), CreateComponent<Cls>,              \
                                      TElectricBlock::PublishedProperties(), {}};                                  \
         return info;                                                                                              \
     }                                                                                                             \

@@ -1,14 +1,9 @@
 #include "blocks/ElectricDevices.h"
 
+#include "diagram/ComponentFactory.h"
 #include "diagram/Registry.h"
 
 namespace {
-
-template <class T>
-TComponent* Create(TComponent* owner)
-{
-    return new T(owner);
-}
 
 // Symbols, element by element in drawing order (reference coordinates).
 

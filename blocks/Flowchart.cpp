@@ -1,5 +1,6 @@
 #include "blocks/Flowchart.h"
 
+#include "diagram/ComponentFactory.h"
 #include "diagram/BlockDrawer.h"
 #include "blocks/BlockShadow.h"
 #include "diagram/TextCell.h"
@@ -60,12 +61,6 @@ TPropList Concat(TPropList a, const TPropList& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-template <class T>
-TComponent* Create(TComponent* owner)
-{
-    return new T(owner);
 }
 
 // The shape's defaults shared by every symbol: text centred both ways.
@@ -238,7 +233,7 @@ void TDatabaseBlock::DrawBlock(TCanvas* canvas, const TRect& r)
 
 const TClassInfo& TFlowCommentBlock::StaticClassInfo()
 {
-    static const TClassInfo info{"TFlowCommentBlock", &TCustomDiagramBlock::StaticClassInfo(), Create<TFlowCommentBlock>,
+    static const TClassInfo info{"TFlowCommentBlock", &TCustomDiagramBlock::StaticClassInfo(), CreateComponent<TFlowCommentBlock>,
         Concat({&B::PropName(), &B::PropTag(), &B::PropLeft(), &B::PropTop(), &B::PropWidth(), &B::PropHeight(),
                 &PropYellowColor(), &PropYellowSelColor(), &B::PropAngle(), &B::PropBrush(), &B::PropSelBrush(), &B::PropPen()},
                TextAndRest()),
@@ -295,7 +290,7 @@ const TPropInfo& PropCaptionFont()
 
 const TClassInfo& TFlowListBlock::StaticClassInfo()
 {
-    static const TClassInfo info{"TFlowListBlock", &TCustomDiagramBlock::StaticClassInfo(), Create<TFlowListBlock>,
+    static const TClassInfo info{"TFlowListBlock", &TCustomDiagramBlock::StaticClassInfo(), CreateComponent<TFlowListBlock>,
         Concat({&B::PropName(), &B::PropTag(), &B::PropLeft(), &B::PropTop(), &B::PropWidth(), &B::PropHeight(),
                 &PropYellowColor(), &PropYellowSelColor(), &PropCaptionColor(), &PropCaption(), &PropCaptionFont(),
                 &B::PropAngle(), &B::PropBrush(), &B::PropSelBrush(), &B::PropPen()},
@@ -381,7 +376,7 @@ void TFlowListBlock::DrawBlock(TCanvas* canvas, const TRect& r)
 #define QM_FLOWCHART_CLASS(Cls)                                                                                    \
     const TClassInfo& Cls::StaticClassInfo()                                                                       \
     {                                                                                                              \
-        static const TClassInfo info{#Cls, &TFlowchartBlock::StaticClassInfo(), Create<Cls>, PublishedProperties(), {}}; \
+        static const TClassInfo info{#Cls, &TFlowchartBlock::StaticClassInfo(), CreateComponent<Cls>, PublishedProperties(), {}}; \
         return info;                                                                                               \
     }
 
