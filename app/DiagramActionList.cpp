@@ -1,17 +1,16 @@
 #include "app/DiagramActionList.h"
 
 #include <QKeySequence>
-#include <QMenu>
+
+#include "app/CommandImages.h"
 
 #include "commands/EditActions.h"
 #include "commands/FormatActions.h"
-#include "commands/InsertActions.h"
 #include "commands/ViewActions.h"
-#include "diagram/Registry.h"
 #include "diagram/control/Diagram.h"
 
 template <typename T>
-T* TDiagramActionList::Add(const char* name, const char* caption, const char* shortcut, const char* hint)
+T* TDiagramActionList::Add(const char* name, const char* caption, const char* shortcut, const char* hint, int image)
 {
     auto* a = new T(FOwner);
     a->setObjectName(name);
@@ -20,6 +19,8 @@ T* TDiagramActionList::Add(const char* name, const char* caption, const char* sh
         a->setShortcut(QKeySequence(shortcut));
     if (hint)
         a->SetHint(hint);
+    if (image >= 0)
+        a->setIcon(CommandImage(TCommandImage(image)));
     a->SetDiagram(FDiagram);
     FActions.push_back(a);
     return a;
@@ -27,11 +28,11 @@ T* TDiagramActionList::Add(const char* name, const char* caption, const char* sh
 
 TDiagramActionList::TDiagramActionList(QObject* owner, TatDiagram* diagram) : FOwner(owner), FDiagram(diagram)
 {
-    DiagramCut1 = Add<TDiagramCut>("DiagramCut1", "Cu&t", "Ctrl+X", "Cut|Cut to clipboard");
-    DiagramCopy1 = Add<TDiagramCopy>("DiagramCopy1", "&Copy", "Ctrl+C", "Copy|Copy to clipboard");
-    DiagramPaste1 = Add<TDiagramPaste>("DiagramPaste1", "&Paste", "Ctrl+V", "Paste|Paste from clipboard");
+    DiagramCut1 = Add<TDiagramCut>("DiagramCut1", "Cu&t", "Ctrl+X", "Cut|Cut to clipboard", ciCut);
+    DiagramCopy1 = Add<TDiagramCopy>("DiagramCopy1", "&Copy", "Ctrl+C", "Copy|Copy to clipboard", ciCopy);
+    DiagramPaste1 = Add<TDiagramPaste>("DiagramPaste1", "&Paste", "Ctrl+V", "Paste|Paste from clipboard", ciPaste);
     DiagramSelectAll1 = Add<TDiagramSelectAll>("DiagramSelectAll1", "Se&lect all", "Ctrl+A", "Select all|Select all objects");
-    DiagramDelete1 = Add<TDiagramDelete>("DiagramDelete1", "&Delete", "Ctrl+Del", "Delete objects|Delete selected objects");
+    DiagramDelete1 = Add<TDiagramDelete>("DiagramDelete1", "&Delete", "Ctrl+Del", "Delete objects|Delete selected objects", ciDelete);
     DiagramEditText1 = Add<TDiagramEditText>("DiagramEditText1", "Edit &text", "F2", "Edit text");
     const int zooms[7] = {300, 150, 100, 75, 50, 25, 10};
     for (int i = 0; i < 7; ++i) {
@@ -41,9 +42,9 @@ TDiagramActionList::TDiagramActionList(QObject* owner, TatDiagram* diagram) : FO
     }
     DiagramViewLeftRuler1 = Add<TDiagramViewLeftRuler>("DiagramViewLeftRuler1", "&Left ruler", nullptr, "Show/hide left ruler");
     DiagramViewTopRuler1 = Add<TDiagramViewTopRuler>("DiagramViewTopRuler1", "&Top ruler", nullptr, "Show/hide top ruler");
-    DiagramShapeColor1 = Add<TDiagramShapeColor>("DiagramShapeColor1", "Shape color...", nullptr, "Shape color");
-    DiagramLineColor1 = Add<TDiagramLineColor>("DiagramLineColor1", "Line color...", nullptr, "Line color");
-    DiagramBlockPicture1 = Add<TDiagramBlockPicture>("DiagramBlockPicture1", "Picture...", nullptr, "Block picture");
+    DiagramShapeColor1 = Add<TDiagramShapeColor>("DiagramShapeColor1", "Shape color...", nullptr, "Shape color", ciShapeColor);
+    DiagramLineColor1 = Add<TDiagramLineColor>("DiagramLineColor1", "Line color...", nullptr, "Line color", ciLineColor);
+    DiagramBlockPicture1 = Add<TDiagramBlockPicture>("DiagramBlockPicture1", "Picture...", nullptr, "Block picture", ciPicture);
     const char* const arrowCaptions[6] = {"None", "Solid arrow", "Line arrow", "Ellipse", "Rectangle", "Diamond"};
     const TArrowShape arrowShapes[6] = {asNone, asSolidArrow, asLineArrow, asEllipse, asRectangle, asDiamond};
     for (int i = 0; i < 12; ++i) {
@@ -52,71 +53,18 @@ TDiagramActionList::TDiagramActionList(QObject* owner, TatDiagram* diagram) : FO
         DiagramArrowShape[i]->SetSource(i < 6);
         DiagramArrowShape[i]->SetShape(arrowShapes[i % 6]);
     }
-    DiagramBringToFront1 = Add<TDiagramBringToFront>("DiagramBringToFront1", "Bring to front", nullptr, "Bring to front");
-    DiagramSendToBack1 = Add<TDiagramSendToBack>("DiagramSendToBack1", "Send to back", nullptr, "Send to back");
-    DiagramControlFont1 = Add<TDiagramControlFont>("DiagramControlFont1", "Font...", "Ctrl+F", "Change text font");
+    DiagramBringToFront1 = Add<TDiagramBringToFront>("DiagramBringToFront1", "Bring to front", nullptr, "Bring to front", ciBringToFront);
+    DiagramSendToBack1 = Add<TDiagramSendToBack>("DiagramSendToBack1", "Send to back", nullptr, "Send to back", ciSendToBack);
+    DiagramControlFont1 = Add<TDiagramControlFont>("DiagramControlFont1", "Font...", "Ctrl+F", "Change text font", ciFont);
     DiagramGrid1 = Add<TDiagramGrid>("DiagramGrid1", "Grid", nullptr, "Show/hide grid");
-    DiagramGradientSetting1 = Add<TDiagramGradientSetting>("DiagramGradientSetting1", "Gradient setting ...", nullptr, "Select gradient");
-    DiagramShadow1 = Add<TDiagramShadow>("DiagramShadow1", "Shadow settings ...", nullptr, "Shadow settings");
-    DiagramUndoAction1 = Add<TDiagramUndoAction>("DiagramUndoAction1", "Undo", "Ctrl+Z");
-    DiagramRedoAction1 = Add<TDiagramRedoAction>("DiagramRedoAction1", "Redo", "Ctrl+Shift+Z");
-}
+    DiagramGradientSetting1 = Add<TDiagramGradientSetting>("DiagramGradientSetting1", "Gradient setting ...", nullptr, "Select gradient", ciGradient);
+    DiagramShadow1 = Add<TDiagramShadow>("DiagramShadow1", "Shadow settings ...", nullptr, "Shadow settings", ciShadow);
+    DiagramUndoAction1 = Add<TDiagramUndoAction>("DiagramUndoAction1", "Undo", "Ctrl+Z", nullptr, ciUndo);
+    DiagramRedoAction1 = Add<TDiagramRedoAction>("DiagramRedoAction1", "Redo", "Ctrl+Shift+Z", nullptr, ciRedo);
 
-void TDiagramActionList::FillEditMenu(QMenu* menu) const
-{
-    menu->addAction(DiagramUndoAction1);
-    menu->addAction(DiagramRedoAction1);
-    menu->addSeparator();
-    menu->addAction(DiagramCut1);
-    menu->addAction(DiagramCopy1);
-    menu->addAction(DiagramPaste1);
-    menu->addAction(DiagramDelete1);
-    menu->addAction(DiagramSelectAll1);
-    menu->addSeparator();
-    menu->addAction(DiagramEditText1);
-    menu->addSeparator();
-    menu->addAction(DiagramBringToFront1);
-    menu->addAction(DiagramSendToBack1);
-}
-
-void TDiagramActionList::FillInsertMenu(QMenu* menu)
-{
-    CancelInsert = Add<TDiagramCancelInsert>("DiagramCancelInsert1", "Pointer");
-    menu->addAction(CancelInsert);
-    menu->addSeparator();
-    const TRegDControls& registry = RegisteredDControls();
-    for (const QString& category : registry.Categories()) {
-        QMenu* sub = menu->addMenu(category);
-        for (int i = 0; i < registry.Count(); ++i) {
-            const TRegDControl& entry = registry.Items(i);
-            if (entry.Category != category)
-                continue;
-            auto* insert = Add<TDiagramInsertBlock>("", "");
-            insert->setText(entry.Caption);
-            insert->SetDControlID(entry.DControlID);
-            // A line is often drawn several times in a row; a shape once.
-            insert->SetKeepInsertingMode(kmLinesOnly);
-            sub->addAction(insert);
-        }
-    }
-}
-
-void TDiagramActionList::FillFormatMenu(QMenu* menu) const
-{
-    QMenu* zoom = menu->addMenu("&Zoom");
-    for (TDiagramSetZoom* a : DiagramSetZoom)
-        zoom->addAction(a);
-    menu->addAction(DiagramViewLeftRuler1);
-    menu->addAction(DiagramViewTopRuler1);
-    menu->addAction(DiagramGrid1);
-    menu->addSeparator();
-    menu->addAction(DiagramShapeColor1);
-    menu->addAction(DiagramLineColor1);
-    menu->addAction(DiagramControlFont1);
-    menu->addAction(DiagramBlockPicture1);
-    menu->addAction(DiagramGradientSetting1);
-    QMenu* source = menu->addMenu("Source arrow");
-    QMenu* target = menu->addMenu("Target arrow");
-    for (int i = 0; i < 12; ++i)
-        (i < 6 ? source : target)->addAction(DiagramArrowShape[i]);
+    // Keys users bring from other editors, beside the ones above (which the
+    // menus show).
+    DiagramRedoAction1->setShortcuts({QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")});
+    DiagramDelete1->setShortcuts({QKeySequence("Ctrl+Del"), QKeySequence(Qt::Key_Delete)});
+    DiagramSetZoom[2]->setShortcut(QKeySequence("Ctrl+0"));
 }

@@ -1,9 +1,8 @@
 #pragma once
 // The main window's diagram commands, all bound to its one diagram, with
-// their captions, shortcuts and hints, and the menus that show them.
+// their captions, shortcuts, images and hints.
 #include <vector>
 
-class QMenu;
 class QObject;
 class TatDiagram;
 class TDiagramAction;
@@ -28,18 +27,11 @@ class TDiagramGradientSetting;
 class TDiagramShadow;
 class TDiagramUndoAction;
 class TDiagramRedoAction;
-class TDiagramCancelInsert;
 
 class TDiagramActionList {
 public:
     // The actions are children of owner and live as long as it does.
     TDiagramActionList(QObject* owner, TatDiagram* diagram);
-
-    void FillEditMenu(QMenu* menu) const;
-    // The pointer, then one item per registered class, by category.
-    void FillInsertMenu(QMenu* menu);
-    // Zoom, rulers, grid, colours, font, picture, gradient and arrowheads.
-    void FillFormatMenu(QMenu* menu) const;
 
     const std::vector<TDiagramAction*>& Actions() const { return FActions; }
 
@@ -65,11 +57,11 @@ public:
     TDiagramShadow* DiagramShadow1;
     TDiagramUndoAction* DiagramUndoAction1;
     TDiagramRedoAction* DiagramRedoAction1;
-    TDiagramCancelInsert* CancelInsert = nullptr;
 
 private:
     template <typename T>
-    T* Add(const char* name, const char* caption, const char* shortcut = nullptr, const char* hint = nullptr);
+    T* Add(const char* name, const char* caption, const char* shortcut = nullptr, const char* hint = nullptr,
+           int image = -1);
 
     QObject* FOwner;
     TatDiagram* FDiagram;

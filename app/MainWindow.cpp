@@ -20,15 +20,27 @@
 #include <QPrinter>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QContextMenuEvent>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cstdlib>
 
 #include "app/Application.h"
+#include "app/CommandImages.h"
 #include "app/DiagramActionList.h"
 #include "app/Fabout.h"
 #include "app/Help.h"
 #include "app/RecentFiles.h"
 #include "app/Recovery.h"
-#include "diagram/control/Diagram.h"
+#include "app/WindowActions.h"
+#include "commands/EditActions.h"
+#include "commands/FormatActions.h"
+#include "commands/ViewActions.h"
 #include "diagram/control/Diagram.h"
 #include "diagram/DiagramControl.h"
 #include "diagram/ErrorSink.h"
@@ -39,6 +51,7 @@
 #include "diagram/output/PageLines.h"
 #include "diagram/view/DiagramBackground.h"
 #include "diagram/view/DiagramRuler.h"
+#include "diagram/view/DiagramScrollBar.h"
 #include "diagram/view/DiagramWindow.h"
 #include "diagram/view/SnapGrid.h"
 
@@ -63,17 +76,18 @@ TForm1::TForm1(QWidget* parent)
     FDiagram->OnModified = [this](TObject*) { atDiagram1Modified(); };
 
     setWindowTitle("Quillmap");
-    FDiagramWindow = new TDiagramWindow(FDiagram, this);
-    setCentralWidget(FDiagramWindow);
-    // Zooming in and out by steps about the middle of the view.
-    auto zoomStep = [this](bool in) {
-        TPoint centre = FDiagram->ClientToDiagram(Point(FDiagram->ClientWidth() / 2, FDiagram->ClientHeight() / 2));
-        FDiagram->ZoomStep(in, Rect(centre.X, centre.Y, centre.X, centre.Y));
-    };
-    connect(new QShortcut(QKeySequence::ZoomIn, this), &QShortcut::activated, this,
-            [this, zoomStep] { Run([&] { zoomStep(true); }); });
-    connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, this,
-            [this, zoomStep] { Run([&] { zoomStep(false); }); });
+    // Under the tool bars: the category tabs with the block toolbar, then the diagram.
+    auto* centre = new QWidget(this);
+    auto* column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    FDiagramWindow = new TDiagramWindow(FDiagram, centre);
+    BuildTabs();
+    column->addWidget(TabControl1->parentWidget());
+    column->addWidget(FDiagramWindow, 1);
+    setCentralWidget(centre);
+    // Ctrl with the wheel zooms; a right click opens the context menu.
+    FDiagramWindow->viewport()->installEventFilter(this);
 
     FStatusPanel = new QLabel(this);
     FStatusPanel->setMinimumWidth(50);
@@ -81,8 +95,12 @@ TForm1::TForm1(QWidget* parent)
     statusBar()->setFixedHeight(19);
     statusBar()->setSizeGripEnabled(true);
 
+    CreateWindowActions();
+    BuildToolBars();
     BuildMenu();
-    InitHelp("orvane");
+    BuildPopupMenu();
+    ZoomShortcuts();
+    FormCreate();
     resize(994, 485);
     RestoreWindowState();
     // A diagram file dropped anywhere on the window opens it.
@@ -151,58 +169,291 @@ void TForm1::ApplyStartSettings()
     d->Font()->SetHeight(-11);
 }
 
-void TForm1::BuildMenu()
+QAction* TForm1::AddOwnAction(const char* name, const char* caption, const char* shortcut, const char* hint,
+                              int image, const std::function<void()>& execute)
 {
-    QMenu* file = menuBar()->addMenu("&File");
-    acNewDiagram = file->addAction("&New diagram...");
-    acNewDiagram->setShortcut(QKeySequence("Ctrl+N"));
-    connect(acNewDiagram, &QAction::triggered, this, [this] { acNewDiagramExecute(); });
-    acOpenDiagram = file->addAction("&Open diagram...");
-    acOpenDiagram->setShortcut(QKeySequence("Ctrl+F11"));
-    connect(acOpenDiagram, &QAction::triggered, this, [this] { acOpenDiagramExecute(); });
-    acSaveDiagram = file->addAction("&Save diagram...");
-    acSaveDiagram->setShortcut(QKeySequence("Ctrl+S"));
-    connect(acSaveDiagram, &QAction::triggered, this, [this] { acSaveDiagramExecute(); });
-    acSaveAsDiagram = file->addAction("Save &as...");
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (shortcut)
+        a->setShortcut(QKeySequence(shortcut));
+    const QString text = hint;
+    const int bar = text.indexOf('|');
+    a->setToolTip(text.left(bar));
+    a->setStatusTip(text.mid(bar + 1));
+    a->setIcon(CommandImage(TCommandImage(image)));
+    connect(a, &QAction::triggered, this, execute);
+    return a;
+}
+
+void TForm1::CreateWindowActions()
+{
+    acNewDiagram = AddOwnAction("acNewDiagram", "&New diagram...", "Ctrl+N", "New diagram|Creates a new diagram",
+                                ciNew, [this] { acNewDiagramExecute(); });
+    acOpenDiagram = AddOwnAction("acOpenDiagram", "&Open diagram...", "Ctrl+F11",
+                                 "Open diagram|Open an existing diagram", ciOpen, [this] { acOpenDiagramExecute(); });
+    // Ctrl+O as well, the key users bring from other programs; the menu shows the first.
+    acOpenDiagram->setShortcuts({QKeySequence("Ctrl+F11"), QKeySequence("Ctrl+O")});
+    acSaveDiagram = AddOwnAction("acSaveDiagram", "&Save diagram...", "Ctrl+S", "Save diagram|Save current diagram",
+                                 ciSave, [this] { acSaveDiagramExecute(); });
+    acPrintDiagram = AddOwnAction("acPrintDiagram", "&Print...", nullptr, "Print diagram|Print current diagram",
+                                  ciPrint, [this] { acPrintDiagramExecute(); });
+    acPreviewDiagram = AddOwnAction("acPreviewDiagram", "Print Pre&view...", nullptr,
+                                    "Print preview|Print preview of current diagram", ciPrintPreview,
+                                    [this] { acPreviewDiagramExecute(); });
+
+    acSaveAsDiagram = new QAction("Save &as...", this);
+    acSaveAsDiagram->setObjectName("acSaveAsDiagram");
     acSaveAsDiagram->setShortcut(QKeySequence("Ctrl+Shift+S"));
     connect(acSaveAsDiagram, &QAction::triggered, this, [this] { acSaveAsDiagramExecute(); });
+    acExit = new QAction("E&xit", this);
+    acExit->setObjectName("acExit");
+    acExit->setShortcut(QKeySequence("Ctrl+Q"));
+    // Through close(), so the question about unsaved changes is asked.
+    connect(acExit, &QAction::triggered, this, [this] { close(); });
+    Copyasimage1 = new QAction("Cop&y as image", this);
+    Copyasimage1->setObjectName("Copyasimage1");
+    connect(Copyasimage1, &QAction::triggered, this, [this] { Copyasimage1Click(); });
+
+    FDiagramActions = std::make_unique<TDiagramActionList>(this, FDiagram);
+    acHasArrow = new THasArrowAction(this);
+    acHasArrow->setObjectName("acHasArrow");
+    acHasArrow->SetDiagram(FDiagram);
+    acAutomaticNodes = new TAutomaticNodesAction(this);
+    acAutomaticNodes->setObjectName("acAutomaticNodes");
+    acAutomaticNodes->setText("&Automatic nodes");
+    acAutomaticNodes->SetDiagram(FDiagram);
+}
+
+void TForm1::BuildToolBars()
+{
+    const TDiagramActionList& da = *FDiagramActions;
+    ToolBar1 = addToolBar("ToolBar1");
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (QAction* a : {acNewDiagram, acOpenDiagram, acSaveDiagram, acPrintDiagram, acPreviewDiagram})
+        ToolBar1->addAction(a);
+    ToolBar1->addSeparator();
+    for (QAction* a : std::initializer_list<QAction*>{da.DiagramCut1, da.DiagramCopy1, da.DiagramPaste1})
+        ToolBar1->addAction(a);
+    ToolBar1->addSeparator();
+    for (QAction* a : std::initializer_list<QAction*>{da.DiagramBlockPicture1, da.DiagramBringToFront1,
+                                                      da.DiagramSendToBack1, da.DiagramControlFont1})
+        ToolBar1->addAction(a);
+    ToolBar1->addSeparator();
+
+    addToolBarBreak();
+    ToolBar2 = addToolBar("ToolBar2");
+    ToolBar2->setObjectName("ToolBar2");
+    ToolBar2->setIconSize(QSize(16, 16));
+}
+
+void TForm1::BuildTabs()
+{
+    auto* area = new QWidget(FDiagramWindow->parentWidget());
+    area->setObjectName("TabControl1Area");
+    area->setFixedHeight(57);
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 2, 0, 0);
+    column->setSpacing(0);
+    TabControl1 = new QTabBar(area);
+    TabControl1->setObjectName("TabControl1");
+    TabControl1->setExpanding(false);
+    TabControl1->setDrawBase(true);
+    column->addWidget(TabControl1);
+    DiagramToolBarSlot = new QWidget(area);
+    DiagramToolBarSlot->setObjectName("DiagramToolBarSlot");
+    DiagramToolBarSlot->setFixedHeight(29);
+    auto* row = new QHBoxLayout(DiagramToolBarSlot);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(0);
+    column->addWidget(DiagramToolBarSlot);
+    column->addStretch();
+    connect(TabControl1, &QTabBar::currentChanged, this, [this] { TabControl1Change(); });
+}
+
+void TForm1::FormCreate()
+{
+    QStringList tabs{"All objects"};
+    const TRegDControls& registry = RegisteredDControls();
+    for (int i = 0; i < registry.Count(); ++i) {
+        const QString& category = registry.Items(i).Category;
+        if (!category.isEmpty() && !tabs.contains(category, Qt::CaseInsensitive))
+            tabs << category;
+    }
+    {
+        const QSignalBlocker quiet(TabControl1);
+        while (TabControl1->count() > 0)
+            TabControl1->removeTab(0);
+        for (const QString& tab : tabs)
+            TabControl1->addTab(tab);
+        // The flowchart shapes are what the program is for.
+        TabControl1->setCurrentIndex(std::min(4, TabControl1->count() - 1));
+    }
+    SetToolbarCategory(TabControl1->tabText(TabControl1->currentIndex()));
+    InitHelp("orvane");
+}
+
+void TForm1::TabControl1Change()
+{
+    const int index = TabControl1->currentIndex();
+    SetToolbarCategory(index != 0 && TabControl1->count() > 0 ? TabControl1->tabText(index) : QString());
+}
+
+void TForm1::SetToolbarCategory(const QString& category)
+{
+    FToolbarCategory = category;
+}
+
+QMenu* TForm1::AddArrowMenu(QMenu* parent, const QString& caption, int first)
+{
+    QMenu* menu = parent->addMenu(caption);
+    for (int i = first; i < first + 6; ++i)
+        menu->addAction(FDiagramActions->DiagramArrowShape[i]);
+    // Bound to acHasArrow: available exactly while a line is selected.
+    QAction* item = menu->menuAction();
+    item->setEnabled(acHasArrow->isEnabled());
+    connect(acHasArrow, &QAction::changed, item, [this, item] { item->setEnabled(acHasArrow->isEnabled()); });
+    return menu;
+}
+
+void TForm1::BuildMenu()
+{
+    const TDiagramActionList& da = *FDiagramActions;
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction(acNewDiagram);
+    file->addAction(acOpenDiagram);
+    file->addAction(acSaveDiagram);
+    file->addAction(acSaveAsDiagram);
     RecentFilesMenu = file->addMenu("Recent files");
     // Built when shown, so files that went missing since show as such.
     connect(RecentFilesMenu, &QMenu::aboutToShow, this, [this] { FillRecentFilesMenu(); });
     file->addSeparator();
-    acPrintDiagram = file->addAction("&Print...");
-    acPrintDiagram->setStatusTip("Print current diagram");
-    connect(acPrintDiagram, &QAction::triggered, this, [this] { acPrintDiagramExecute(); });
-    acPreviewDiagram = file->addAction("Print Pre&view...");
-    acPreviewDiagram->setStatusTip("Print preview of current diagram");
-    connect(acPreviewDiagram, &QAction::triggered, this, [this] { acPreviewDiagramExecute(); });
+    file->addAction(acPrintDiagram);
+    file->addAction(acPreviewDiagram);
     file->addSeparator();
-    acExit = file->addAction("E&xit");
-    acExit->setShortcut(QKeySequence("Ctrl+Q"));
-    // Through close(), so the question about unsaved changes is asked.
-    connect(acExit, &QAction::triggered, this, [this] { close(); });
+    file->addAction(acExit);
 
-    FDiagramActions = std::make_unique<TDiagramActionList>(this, FDiagram);
     QMenu* edit = menuBar()->addMenu("&Edit");
-    FDiagramActions->FillEditMenu(edit);
+    edit->addAction(da.DiagramUndoAction1);
+    edit->addAction(da.DiagramRedoAction1);
     edit->addSeparator();
-    connect(edit->addAction("Cop&y as image"), &QAction::triggered, this, [this] { Copyasimage1Click(); });
+    edit->addAction(da.DiagramCut1);
+    edit->addAction(da.DiagramCopy1);
+    edit->addAction(da.DiagramPaste1);
+    edit->addSeparator();
+    edit->addAction(da.DiagramDelete1);
+    edit->addAction(da.DiagramSelectAll1);
+    edit->addSeparator();
+    edit->addAction(Copyasimage1);
 
-    // Where printed pages begin and end, shown on screen.
     QMenu* view = menuBar()->addMenu("&View");
+    view->addAction(da.DiagramViewLeftRuler1);
+    view->addAction(da.DiagramViewTopRuler1);
+    view->addAction(da.DiagramGrid1);
+    // Where printed pages begin and end, shown on screen.
     QAction* pageLines = view->addAction("&Page lines");
+    pageLines->setObjectName("PageLines1");
     pageLines->setCheckable(true);
     connect(pageLines, &QAction::toggled, this, [this](bool on) { Run([this, on] { FDiagram->PageLines()->SetVisible(on); }); });
     connect(view, &QMenu::aboutToShow, this, [this, pageLines] { pageLines->setChecked(FDiagram->PageLines()->Visible()); });
+    view->addSeparator();
+    QMenu* zoom = view->addMenu("&Zoom");
+    zoom->addAction(da.DiagramSetZoom[2]);
+    zoom->addSeparator();
+    for (int i : {0, 1, 3, 4, 5, 6})
+        zoom->addAction(da.DiagramSetZoom[i]);
+    view->addSeparator();
+    view->addAction(acAutomaticNodes);
 
-    // Every insertable object by category, so that shapes can be drawn with
-    // the mouse or the keyboard alone.
-    FDiagramActions->FillInsertMenu(menuBar()->addMenu("&Insert"));
-    FDiagramActions->FillFormatMenu(menuBar()->addMenu("F&ormat"));
+    QMenu* object = menuBar()->addMenu("&Object");
+    object->addAction(da.DiagramShapeColor1);
+    object->addAction(da.DiagramLineColor1);
+    object->addAction(da.DiagramGradientSetting1);
+    object->addAction(da.DiagramBlockPicture1);
+    AddArrowMenu(object, "Source arro&w", 0);
+    AddArrowMenu(object, "&Target arrow", 6);
+    object->addSeparator();
+    object->addAction(da.DiagramControlFont1);
+    object->addAction(da.DiagramEditText1);
 
-    QMenu* help = menuBar()->addMenu("&Help");
+    QMenu* help = menuBar()->addMenu("Help");
     connect(help->addAction("Quillmap"), &QAction::triggered, this, [this] { Run([] { ShowHelpTopic(38000); }); });
     connect(help->addAction("About"), &QAction::triggered, this, [this] { Run([this] { ShowAbout("Quillmap", this); }); });
+}
+
+void TForm1::BuildPopupMenu()
+{
+    const TDiagramActionList& da = *FDiagramActions;
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    PopupMenu1->addAction(da.DiagramShapeColor1);
+    PopupMenu1->addAction(da.DiagramLineColor1);
+    PopupMenu1->addAction(da.DiagramBlockPicture1);
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(da.DiagramControlFont1);
+    PopupMenu1->addAction(da.DiagramEditText1);
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(da.DiagramBringToFront1);
+    PopupMenu1->addAction(da.DiagramSendToBack1);
+    PopupMenu1->addSeparator();
+    AddArrowMenu(PopupMenu1, "Source arrow", 0);
+    AddArrowMenu(PopupMenu1, "Target arrow", 6);
+}
+
+void TForm1::ZoomShortcuts()
+{
+    // Zoom in and out by steps about the middle of the view; Ctrl+0 is the
+    // 100% command's own key.
+    auto zoomStep = [this](bool in) {
+        ZoomAbout(in, QPoint(FDiagram->ClientWidth() / 2, FDiagram->ClientHeight() / 2));
+    };
+    for (const QKeySequence& key : {QKeySequence(QKeySequence::ZoomIn), QKeySequence("Ctrl+=")})
+        connect(new QShortcut(key, this), &QShortcut::activated, this, [this, zoomStep] { Run([&] { zoomStep(true); }); });
+    connect(new QShortcut(QKeySequence::ZoomOut, this), &QShortcut::activated, this,
+            [this, zoomStep] { Run([&] { zoomStep(false); }); });
+}
+
+void TForm1::ZoomAbout(bool in, QPoint client)
+{
+    TatDiagram* d = FDiagram;
+    const TPoint fixed = d->ClientToDiagram(Point(client.x(), client.y()));
+    d->ZoomStep(in, Rect(fixed.X, fixed.Y, fixed.X, fixed.Y));
+    // The step centres the point; scroll it back to where it was.
+    const TPoint now = d->DiagramToClient(fixed);
+    TDiagramScrollBar* horz = d->HorzScrollBar();
+    TDiagramScrollBar* vert = d->VertScrollBar();
+    horz->SetPosition(horz->Position() + now.X - client.x());
+    vert->SetPosition(vert->Position() + now.Y - client.y());
+    d->UpdateScrollBars();
+    d->Redraw();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!FDiagramWindow || watched != FDiagramWindow->viewport())
+        return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        if (!(wheel->modifiers() & Qt::ControlModifier))
+            return false;
+        // A notch is 120; finer wheels and touchpads add up to one.
+        FWheelZoomDelta += wheel->angleDelta().y();
+        const QPoint at = wheel->position().toPoint();
+        while (std::abs(FWheelZoomDelta) >= 120) {
+            const bool in = FWheelZoomDelta > 0;
+            FWheelZoomDelta += in ? -120 : 120;
+            Run([&] { ZoomAbout(in, at); });
+        }
+        return true;
+    }
+    if (event->type() == QEvent::ContextMenu) {
+        // Not in the middle of a gesture, which the menu would cut short.
+        if (FDiagram->MouseState() == msIdle)
+            PopupMenu1->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    return false;
 }
 
 void TForm1::SetModified(bool value)

@@ -1,7 +1,8 @@
 #pragma once
-// The main window: the frame around one diagram, the status bar with the
-// modified flag, the current file and the document commands New, Open, Save
-// and Save as, with a recovery copy of unsaved work.
+// The main window: the frame around one diagram with its menus, tool bars and
+// category tabs, the status bar with the modified flag, the current file and
+// the document commands New, Open, Save and Save as, with a recovery copy of
+// unsaved work.
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -10,7 +11,11 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMimeData;
+class QTabBar;
 class QTimer;
+class QToolBar;
+class THasArrowAction;
+class TAutomaticNodesAction;
 class TAutosaveSchedule;
 class TRecoveryStore;
 class TComponent;
@@ -66,6 +71,17 @@ public:
     // Fills the recent files menu as it is about to show.
     void FillRecentFilesMenu();
 
+    // The category tabs: built from the registry, the picked tab's category
+    // goes to the block toolbar ("All objects" shows every category).
+    void FormCreate();
+    void TabControl1Change();
+    // The category the block toolbar shows; empty for all of them.
+    void SetToolbarCategory(const QString& category);
+    QString ToolbarCategory() const { return FToolbarCategory; }
+    // One zoom step in or out that keeps the diagram point under a client
+    // point where it is (Ctrl with the mouse wheel).
+    void ZoomAbout(bool in, QPoint client);
+
     QAction* acNewDiagram = nullptr;
     QAction* acOpenDiagram = nullptr;
     QAction* acSaveDiagram = nullptr;
@@ -74,11 +90,23 @@ public:
     QMenu* RecentFilesMenu = nullptr;
     QAction* acPrintDiagram = nullptr;
     QAction* acPreviewDiagram = nullptr;
+    THasArrowAction* acHasArrow = nullptr;
+    TAutomaticNodesAction* acAutomaticNodes = nullptr;
+    QAction* Copyasimage1 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    // Filled with the formatting selectors and font combos.
+    QToolBar* ToolBar2 = nullptr;
+    QTabBar* TabControl1 = nullptr;
+    // Where the block toolbar sits, under the tabs; its layout takes it.
+    QWidget* DiagramToolBarSlot = nullptr;
+    // The diagram's context menu.
+    QMenu* PopupMenu1 = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     bool FormCloseQuery();
     // Asks before changes are lost; true when the command may go on (the
     // changes were saved or may be discarded).
@@ -97,7 +125,18 @@ protected:
 
 private:
     void ApplyStartSettings();
+    // A command of the window's own, with the hint split as the diagram
+    // commands split theirs.
+    QAction* AddOwnAction(const char* name, const char* caption, const char* shortcut, const char* hint, int image,
+                          const std::function<void()>& execute);
+    void CreateWindowActions();
+    void BuildToolBars();
+    void BuildTabs();
     void BuildMenu();
+    void BuildPopupMenu();
+    // A submenu of arrow shapes, available only while acHasArrow is.
+    QMenu* AddArrowMenu(QMenu* parent, const QString& caption, int first);
+    void ZoomShortcuts();
     void atDiagram1Modified();
     void SetCurrentFile(const QString& fileName);
     void UpdateTitle();
@@ -123,4 +162,7 @@ private:
     std::unique_ptr<TRecoveryStore> FRecovery;
     QTimer* FAutosaveTimer = nullptr;
     bool FAutosaveFailing = false;
+    QString FToolbarCategory;
+    // Wheel turns not yet made into a zoom step (fine-grained wheels and touchpads).
+    int FWheelZoomDelta = 0;
 };

@@ -128,7 +128,7 @@ TEST(Help, MainWindowHasAHelpMenuWithTheProgramsTopicAndAbout)
     TForm1 form;
     QStringList items;
     for (QAction* menu : form.menuBar()->actions())
-        if (menu->text() == "&Help")
+        if (menu->text() == "Help")
             for (QAction* a : menu->menu()->actions())
                 items << a->text();
     EXPECT_EQ(items, (QStringList{"Quillmap", "About"}));

@@ -150,9 +150,8 @@ TEST_F(MainWindow, CancelledDialogsDoNothing)
     EXPECT_TRUE(form.Modified());
 }
 
-// The interim Edit and Insert menus: a person can draw, edit and undo with
-// the keyboard and mouse alone.
-TEST_F(MainWindow, MenusInsertEditTextAndUndo)
+// The menus: a person can edit text and undo with the keyboard and mouse alone.
+TEST_F(MainWindow, MenusEditTextAndUndo)
 {
     ScriptedForm fresh;  // made after the libraries were registered
     auto action = [&](const QString& text) -> QAction* {
@@ -161,19 +160,12 @@ TEST_F(MainWindow, MenusInsertEditTextAndUndo)
                 return a;
         return nullptr;
     };
-    for (const char* caption : {"Decision", "Terminal", "Database", "Line"})
-        EXPECT_NE(action(caption), nullptr) << caption;
     ASSERT_NE(action("Undo"), nullptr);
     EXPECT_EQ(action("Undo")->shortcut(), QKeySequence("Ctrl+Z"));
     EXPECT_EQ(action("Redo")->shortcut(), QKeySequence("Shift+Ctrl+Z"));
     EXPECT_EQ(action("Edit &text")->shortcut(), QKeySequence("F2"));
 
     TatDiagram* d = fresh.Diagram();
-    action("Decision")->trigger();
-    EXPECT_NE(d->MouseState(), msIdle);
-    d->CancelInsert();
-    EXPECT_EQ(d->MouseState(), msIdle);
-
     auto* b = static_cast<TDiagramBlock*>(d->CreateDControl(TDiagramBlock::StaticClassInfo(), {}));
     b->SetBounds(20, 20, 60, 40);
     b->SetDiagram(d);
