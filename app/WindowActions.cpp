@@ -1,6 +1,5 @@
 #include "app/WindowActions.h"
 
-#include "diagram/EditStep.h"
 #include "diagram/control/Diagram.h"
 
 THasArrowAction::THasArrowAction(QObject* parent) : TDiagramAction(parent) {}
@@ -29,10 +28,7 @@ bool TAutomaticNodesAction::IsCheckedFor(TatDiagram& d) const
 
 void TAutomaticNodesAction::ExecuteOn(TatDiagram& d)
 {
-    // The setting is saved with the diagram: switching it is a change of
-    // the document, and an undo step keeps a later Undo from switching it
-    // back unasked.
-    EditStep step(d, "automatic nodes");
+    // The setting is saved with the diagram: switching it changes the document.
     d.SetAutomaticNodes(!d.AutomaticNodes());
-    step.MarkChanged();
+    d.NotifyModified();
 }

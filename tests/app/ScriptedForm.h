@@ -17,6 +17,7 @@ public:
     TRecoverAnswer recoverAnswer = TRecoverAnswer::Later;
     QString openName;
     QString saveName;
+    int openDialogs = 0;
     int saveDialogs = 0;
 
     bool Close() { return FormCloseQuery(); }
@@ -31,6 +32,6 @@ protected:
     }
     bool AskYesNo(const QString& q) override { asked << q; return answer; }
     TRecoverAnswer AskRecover(const QString& q) override { asked << q; return recoverAnswer; }
-    QString ChooseOpenFileName() override { return openName; }
+    QString ChooseOpenFileName() override { ++openDialogs; return openName; }
     QString ChooseSaveFileName() override { ++saveDialogs; return saveName; }
 };
