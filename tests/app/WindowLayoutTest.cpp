@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QWheelEvent>
 
@@ -24,6 +25,7 @@
 #include "diagram/DragInfo.h"
 #include "diagram/Registry.h"
 #include "diagram/control/Diagram.h"
+#include "diagram/control/DiagramMemo.h"
 #include "diagram/view/DiagramScrollBar.h"
 #include "diagram/view/DiagramWindow.h"
 #include "lines/DiagramLine.h"
@@ -364,6 +366,28 @@ TEST_F(WindowLayout, ExtraKeysReachTheirCommands)
     press(Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(form->openDialogs, 1) << "Ctrl+O";
     EXPECT_TRUE(form->errors.isEmpty());
+}
+
+// In the text editor the keys edit the text: Delete takes a character, not
+// the shape being edited.
+TEST_F(WindowLayout, DeleteInTheTextEditorEditsTheText)
+{
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    TatDiagram* d = form->Diagram();
+    TDiagramBlock* block = AddBlock();
+    block->SetSelected(true);
+    ActionUpdater::UpdateAll();
+    QTest::keyClick(form->DiagramWindow(), Qt::Key_F2);
+    ASSERT_TRUE(d->IsEditingText());
+    QTextEdit* editor = d->Editor();
+    editor->setPlainText("abc");
+    editor->moveCursor(QTextCursor::Start);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    EXPECT_EQ(editor->toPlainText(), "bc");
+    EXPECT_EQ(d->BlockCount(), 1);
+    d->CloseEditor(false);
 }
 
 // A picture of the whole window for people to look at: the tool bars, the
