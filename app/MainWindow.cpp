@@ -406,6 +406,8 @@ void TForm1::ZoomShortcuts()
     // Zoom in and out by steps about the middle of the view; Ctrl+0 is the
     // 100% command's own key.
     auto zoomStep = [this](bool in) {
+        if (QApplication::mouseButtons() != Qt::NoButton)
+            return;
         ZoomAbout(in, QPoint(FDiagram->ClientWidth() / 2, FDiagram->ClientHeight() / 2));
     };
     for (const QKeySequence& key : {QKeySequence(QKeySequence::ZoomIn), QKeySequence("Ctrl+=")})
@@ -437,6 +439,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         auto* wheel = static_cast<QWheelEvent*>(event);
         if (!(wheel->modifiers() & Qt::ControlModifier))
             return false;
+        // A drag in progress keeps the zoom it started with.
+        if (wheel->buttons() != Qt::NoButton)
+            return true;
         // A notch is 120; finer wheels and touchpads add up to one.
         FWheelZoomDelta += wheel->angleDelta().y();
         const QPoint at = wheel->position().toPoint();

@@ -289,18 +289,19 @@ TEST_F(WindowLayout, CtrlWheelZoomsAboutTheMouse)
     // A drawing larger than the window, so it can scroll either way.
     AddBlock()->SetBounds(1500, 1200, 60, 40);
     QWidget* viewport = form->DiagramWindow()->viewport();
-    auto wheel = [&](QPoint at, int delta, Qt::KeyboardModifiers modifiers) {
-        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+    auto wheel = [&](QPoint at, int delta, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton) {
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), buttons, modifiers,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &event);
     };
-    struct Row { const char* what; int startZoom; int delta; int notches; bool ctrl; int zoom; };
+    struct Row { const char* what; int startZoom; int delta; int notches; bool ctrl; Qt::MouseButtons buttons; int zoom; };
     const Row rows[] = {
-        {"one notch in", 100, 120, 1, true, 125},
-        {"one notch out", 200, -120, 1, true, 150},
-        {"two half notches make one", 100, 60, 2, true, 125},
-        {"one half notch waits", 100, 60, 1, true, 100},
-        {"no Ctrl, no zoom", 100, 120, 1, false, 100},
+        {"one notch in", 100, 120, 1, true, Qt::NoButton, 125},
+        {"one notch out", 200, -120, 1, true, Qt::NoButton, 150},
+        {"two half notches make one", 100, 60, 2, true, Qt::NoButton, 125},
+        {"one half notch waits", 100, 60, 1, true, Qt::NoButton, 100},
+        {"no Ctrl, no zoom", 100, 120, 1, false, Qt::NoButton, 100},
+        {"no zoom in the middle of a drag", 100, 120, 1, true, Qt::LeftButton, 100},
     };
     for (const Row& r : rows) {
         d->SetZoom(r.startZoom);
@@ -310,7 +311,7 @@ TEST_F(WindowLayout, CtrlWheelZoomsAboutTheMouse)
         const QPoint at(250, 180);
         const TPoint under = d->ClientToDiagram(Point(at.x(), at.y()));
         for (int i = 0; i < r.notches; ++i)
-            wheel(at, r.delta, r.ctrl ? Qt::ControlModifier : Qt::NoModifier);
+            wheel(at, r.delta, r.ctrl ? Qt::ControlModifier : Qt::NoModifier, r.buttons);
         EXPECT_EQ(d->Zoom(), r.zoom) << r.what;
         const TPoint now = d->DiagramToClient(under);
         EXPECT_NEAR(now.X, at.x(), 2) << r.what;
