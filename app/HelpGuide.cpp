@@ -33,11 +33,11 @@ upright when the symbol is turned.</p>
 
 <h2><a name="style"></a>Style</h2>
 <p>Shapes and lines take fill and line colours, gradients, shadows, pen styles
-and widths, fonts and arrowheads from the formatting commands. Several
-selected objects are styled together.</p>
+and widths, fonts and arrowheads from the Object menu, the tool bars and the
+menu a right click opens. Several selected objects are styled together.</p>
 
 <h2><a name="files"></a>Files</h2>
-<p>New, Open and Save are in the File menu (Ctrl+N, Ctrl+F11, Ctrl+S). Diagrams
+<p>New, Open and Save are in the File menu (Ctrl+N, Ctrl+F11 or Ctrl+O, Ctrl+S). Diagrams
 are saved as readable <i>.dgr</i> text files. The status bar shows
 "Modified" while there are unsaved changes.</p>
 
