@@ -162,6 +162,8 @@ TDgrCustomComboBox::TDgrCustomComboBox(QWidget* parent)
     : QLineEdit(parent), FButton(new TDgrComboBtn(this)), FList(new TDgrComboList(this))
 {
     setTextMargins(0, 0, FButton->ButtonWidth(), 0);
+    // The border takes its hot colour under the mouse.
+    setAttribute(Qt::WA_Hover);
     FList->hide();
 }
 
@@ -379,6 +381,13 @@ void TDgrCustomComboBox::focusOutEvent(QFocusEvent* event)
     // An edit that was not confirmed is dropped.
     CloseUp();
     setText(FLastApplied);
+}
+
+void TDgrCustomComboBox::enterEvent(QEnterEvent* event)
+{
+    QLineEdit::enterEvent(event);
+    if (FAutoFocus && !hasFocus())
+        setFocus(Qt::MouseFocusReason);
 }
 
 void TDgrCustomComboBox::resizeEvent(QResizeEvent* event)

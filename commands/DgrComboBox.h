@@ -76,6 +76,7 @@ public:
     // The applied items, oldest first.
     const QStringList& RecentSelections() const { return FRecent; }
 
+    // Takes the focus as soon as the mouse comes over it.
     bool AutoFocus() const { return FAutoFocus; }
     void SetAutoFocus(bool value) { FAutoFocus = value; }
     bool DisplayRecentSelection() const { return FDisplayRecentSelection; }
@@ -135,6 +136,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

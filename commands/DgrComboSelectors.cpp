@@ -201,8 +201,10 @@ TFontKind TDgrFontSelector::FontKind(const QString& family) const
 
 QFont TDgrFontSelector::RowFont(const QString& family) const
 {
-    // A font that cannot show Latin text is listed in the combo's own font.
-    const bool latin = QFontDatabase::writingSystems(family).contains(QFontDatabase::Latin);
+    // A font that cannot show its own name (symbols, other scripts) is
+    // listed in the combo's own font.
+    const QList<QFontDatabase::WritingSystem> systems = QFontDatabase::writingSystems(family);
+    const bool latin = systems.contains(QFontDatabase::Latin) && !systems.contains(QFontDatabase::Symbol);
     QFont f = FShowFontStyle && latin ? QFont(family) : font();
     if (FShowFontStyle && latin) {
         f.setPointSize(FFontHeight);

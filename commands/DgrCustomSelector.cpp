@@ -225,7 +225,7 @@ void TDgrCustomSelector::DrawItem(TCanvas* canvas, int index, const TDgrSelector
     QPainter* p = canvas->Painter();
     p->save();
     p->setFont(font());
-    p->setPen(item.Enabled ? palette().color(QPalette::WindowText) : palette().color(QPalette::Disabled, QPalette::WindowText));
+    p->setPen(palette().color(item.Enabled ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     const QRect textRect(textLeft, r.Top, r.Right - selectorpanel::ButtonMargin - textLeft, r.Height());
     Qt::Alignment align = Qt::AlignVCenter;
     align |= item.CaptionAlignment == taCenter ? Qt::AlignHCenter
