@@ -10,6 +10,7 @@
 #include "ActionsFixture.h"
 #include "blocks/BlockShadow.h"
 #include "blocks/DiagramGradient.h"
+#include "commands/DgrColorPanels.h"
 #include "commands/DgrColorSelector.h"
 #include "commands/DgrComboSelectors.h"
 #include "commands/DgrGradientDirectionSelector.h"
@@ -395,6 +396,47 @@ TEST_F(Selectors, MoreColorsAsksTheHandlerAndAFaceAppliesTheAnswer)
 
     colour.SetShowMoreColors(false);
     EXPECT_EQ(colour.Items().size(), 40u);
+}
+
+TEST_F(Selectors, CubeAndSpectrumPanelsApplyTheColourUnderTheMouse)
+{
+    TDiagramBlock* block = AddBlock();
+    block->SetSelected(true);
+    for (TColorSelectionStyle style : {csColorCube, csSpectrum}) {
+        TDgrColorSelector colour(window.get());
+        colour.SetDiagram(diagram);
+        colour.SetSelectionStyle(style);
+        colour.show();
+        colour.ToggleDropDown();
+        QWidget* panel = colour.DropDownWindow()->Content();
+        ASSERT_NE(panel, nullptr) << style;
+        QPoint at;
+        TColor expected = clNone;
+        if (auto* cube = dynamic_cast<TDgrColorCubePanel*>(panel)) {
+            ASSERT_EQ(cube->Cells().size(), 127u);
+            const TDgrColorCubePanel::Cell& cell = cube->Cells().front();
+            at = cell.Centre.toPoint();
+            expected = cell.Color;
+            QTest::mouseMove(cube, at);
+            EXPECT_EQ(cube->toolTip(), QString::asprintf("Red: %d,  Green: %d,  Blue: %d", GetRValue(expected),
+                                                         GetGValue(expected), GetBValue(expected)));
+        } else {
+            at = QPoint(40, 90);
+            expected = TDgrColorSpectrumPanel::ColorAt(40, 90);
+        }
+        // A selector without a colour of its own keeps none and applies nothing.
+        block->SetColor(clWhite);
+        QTest::mouseClick(panel, Qt::LeftButton, {}, at);
+        EXPECT_EQ(colour.SelectedColor(), clNone) << style;
+        EXPECT_EQ(block->Color(), clWhite) << style;
+
+        colour.SetSelectedColor(clBlack);
+        colour.ToggleDropDown();
+        QTest::mouseClick(panel, Qt::LeftButton, {}, at);
+        EXPECT_FALSE(colour.IsDroppedDown());
+        EXPECT_EQ(colour.SelectedColor(), expected) << style;
+        EXPECT_EQ(block->Color(), expected) << style;
+    }
 }
 
 TEST_F(Selectors, EachChoiceIsOneNamedStepAndARepeatIsNone)
