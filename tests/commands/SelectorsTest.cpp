@@ -2,6 +2,7 @@
 // what a choice does to the selection, and the steps it leaves in the history.
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -157,7 +158,10 @@ TEST_F(Selectors, F2OpensAndTheItemUnderTheMouseShowsItsHint)
     QTest::keyClick(&styles, Qt::Key_F2);
     ASSERT_TRUE(styles.IsDroppedDown());
     const TRect r = styles.Panel()->ItemRect(3);
-    QTest::mouseMove(styles.Panel(), QPoint(r.Left + 5, r.Top + 5));
+    // Sent, not moved: a real display moves the pointer only later.
+    const QPoint at(r.Left + 5, r.Top + 5);
+    QMouseEvent move(QEvent::MouseMove, at, styles.Panel()->mapToGlobal(at), Qt::NoButton, {}, {});
+    QCoreApplication::sendEvent(styles.Panel(), &move);
     EXPECT_EQ(hot, 3);
     EXPECT_EQ(styles.Panel()->HotIndex(), 3);
     EXPECT_EQ(styles.Panel()->toolTip(), "Dash Dot");
@@ -417,7 +421,8 @@ TEST_F(Selectors, CubeAndSpectrumPanelsApplyTheColourUnderTheMouse)
             const TDgrColorCubePanel::Cell& cell = cube->Cells().front();
             at = cell.Centre.toPoint();
             expected = cell.Color;
-            QTest::mouseMove(cube, at);
+            QMouseEvent move(QEvent::MouseMove, at, cube->mapToGlobal(at), Qt::NoButton, {}, {});
+            QCoreApplication::sendEvent(cube, &move);
             EXPECT_EQ(cube->toolTip(), QString::asprintf("Red: %d,  Green: %d,  Blue: %d", GetRValue(expected),
                                                          GetGValue(expected), GetBValue(expected)));
         } else {
