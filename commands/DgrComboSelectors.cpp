@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QRawFont>
+#include <optional>
 #include <algorithm>
 
 #include "diagram/EditStep.h"

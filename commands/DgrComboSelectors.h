@@ -3,7 +3,6 @@
 // and size of the selected objects.
 #include <QHash>
 #include <QPixmap>
-#include <optional>
 
 #include "commands/DgrComboBox.h"
 

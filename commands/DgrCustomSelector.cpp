@@ -125,6 +125,12 @@ const TDgrSelectorItem* TDgrCustomSelector::SelectedItem() const
     return &FItems[std::size_t(FSelectedIndex)];
 }
 
+void TDgrCustomSelector::SetItems(const TDgrSelectorItems& items)
+{
+    FItems = items;
+    ItemsChanged();
+}
+
 void TDgrCustomSelector::ItemsChanged()
 {
     if (IsDroppedDown())

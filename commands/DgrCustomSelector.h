@@ -55,7 +55,7 @@ public:
     void SetDiagram(TatDiagram* diagram);
 
     const TDgrSelectorItems& Items() const { return FItems; }
-    TDgrSelectorItems& MutableItems() { return FItems; }
+    void SetItems(const TDgrSelectorItems& items);
 
     QString Caption() const { return FCaption; }
     void SetCaption(const QString& value);

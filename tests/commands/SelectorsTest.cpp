@@ -239,6 +239,13 @@ TEST_F(Selectors, SplitFaceReappliesTheColourWithoutOpening)
     EXPECT_TRUE(colour.IsDroppedDown());
     EXPECT_EQ(second->Color(), clWhite);
     colour.ToggleDropDown();
+
+    // A combo-style face opens the panel wherever it is pressed.
+    colour.SetStyle(ssCombo);
+    PressFace(colour);
+    EXPECT_TRUE(colour.IsDroppedDown());
+    EXPECT_EQ(second->Color(), clWhite);
+    colour.ToggleDropDown();
 }
 
 TEST_F(Selectors, ShadowPlacementsKeepTheDistanceTheDialogSet)
