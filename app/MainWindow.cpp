@@ -40,6 +40,7 @@
 #include "app/WindowActions.h"
 #include "commands/EditActions.h"
 #include "commands/FormatActions.h"
+#include "commands/MainSelectors.h"
 #include "commands/ViewActions.h"
 #include "diagram/control/Diagram.h"
 #include "diagram/DiagramControl.h"
@@ -241,11 +242,13 @@ void TForm1::BuildToolBars()
                                                       da.DiagramSendToBack1, da.DiagramControlFont1})
         ToolBar1->addAction(a);
     ToolBar1->addSeparator();
+    AddZoomSelector(ToolBar1, FDiagram);
 
     addToolBarBreak();
     ToolBar2 = addToolBar("ToolBar2");
     ToolBar2->setObjectName("ToolBar2");
     ToolBar2->setIconSize(QSize(16, 16));
+    AddFormatSelectors(ToolBar2, FDiagram);
 }
 
 void TForm1::BuildTabs()

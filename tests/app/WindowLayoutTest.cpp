@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QMenu>
+#include <QWidgetAction>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -44,6 +45,8 @@ QStringList Items(const QList<QAction*>& actions)
             items << "-";
         else if (a->menu())
             items << a->menu()->title() + ">";
+        else if (auto* w = qobject_cast<QWidgetAction*>(a); w && w->defaultWidget())
+            items << "[" + w->defaultWidget()->objectName() + "]";
         else
             items << (a->objectName().isEmpty() ? a->text() : a->objectName());
     }
@@ -158,10 +161,17 @@ TEST_F(WindowLayout, ToolBarsSitAboveTheTabsInTheirOrder)
     EXPECT_EQ(Items(form->ToolBar1->actions()),
               (QStringList{"acNewDiagram", "acOpenDiagram", "acSaveDiagram", "acPrintDiagram", "acPreviewDiagram",
                            "-", "DiagramCut1", "DiagramCopy1", "DiagramPaste1", "-", "DiagramBlockPicture1",
-                           "DiagramBringToFront1", "DiagramSendToBack1", "DiagramControlFont1", "-"}));
+                           "DiagramBringToFront1", "DiagramSendToBack1", "DiagramControlFont1", "-",
+                           "[DgrZoomSelector1]"}));
+    EXPECT_EQ(Items(form->ToolBar2->actions()),
+              (QStringList{"[DgrColorSelector1]", "[DgrGradientDirectionSelector1]", "[DgrBrushStyleSelector1]",
+                           "[DgrShadowSelector1]", "[DgrPenStyleSelector1]", "[DgrPenColorSelector1]",
+                           "[DgrPenWidthSelector1]", "[DgrTextColorSelector1]", "-", "[DgrFontSelector1]",
+                           "[DgrFontSizeSelector1]"}));
     EXPECT_EQ(form->ToolBar1->toolButtonStyle(), Qt::ToolButtonIconOnly);
     for (QAction* a : form->ToolBar1->actions())
-        EXPECT_TRUE(a->isSeparator() || !a->icon().isNull()) << a->objectName().toStdString();
+        EXPECT_TRUE(a->isSeparator() || qobject_cast<QWidgetAction*>(a) || !a->icon().isNull())
+            << a->objectName().toStdString();
     // Two rows at the top, ToolBar1 first.
     EXPECT_EQ(form->toolBarArea(form->ToolBar1), Qt::TopToolBarArea);
     EXPECT_EQ(form->toolBarArea(form->ToolBar2), Qt::TopToolBarArea);
