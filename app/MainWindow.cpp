@@ -21,6 +21,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
 
 #include "app/Application.h"
 #include "app/DiagramActionList.h"
@@ -28,6 +29,7 @@
 #include "app/Help.h"
 #include "app/RecentFiles.h"
 #include "app/Recovery.h"
+#include "commands/DiagramToolBar.h"
 #include "diagram/control/Diagram.h"
 #include "diagram/control/Diagram.h"
 #include "diagram/DiagramControl.h"
@@ -82,6 +84,21 @@ TForm1::TForm1(QWidget* parent)
     statusBar()->setSizeGripEnabled(true);
 
     BuildMenu();
+
+    // The block toolbar above the diagram, on the flowchart shapes until the
+    // category tabs arrive. Found by its object name, "DiagramToolBar1".
+    {
+        auto* shapes = new QToolBar("Shapes", this);
+        shapes->setObjectName("ShapesToolBar");
+        shapes->setMovable(false);
+        auto* blockBar = new TDiagramToolBar(shapes);
+        blockBar->setObjectName("DiagramToolBar1");
+        blockBar->SetDiagram(FDiagram);
+        blockBar->SetKeepInsertingMode(kmNever);
+        blockBar->SetCategory("Flowchart");
+        shapes->addWidget(blockBar);
+        addToolBar(Qt::TopToolBarArea, shapes);
+    }
     InitHelp("orvane");
     resize(994, 485);
     RestoreWindowState();
@@ -100,6 +117,9 @@ TForm1::~TForm1()
     delete FDiagramWindow;
     FDiagramWindow = nullptr;
     FDiagram->OnModified = nullptr;
+    // An armed insertion's object belongs to the form, which destroys its
+    // newest components first: the diagram must let go of it before then.
+    FDiagram->CancelInsert();
     FForm.reset();
 }
 
