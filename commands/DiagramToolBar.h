@@ -123,7 +123,7 @@ private:
     QString FCategory;
     TatDiagram* FDiagram = nullptr;
     std::weak_ptr<const void> FDiagramLife;
-    QPointer<TImageList> FImages;
+    TImageList* FImages = nullptr;
     int FImagesLink = 0;
     QMetaObject::Connection FImagesGone;
     TAlign FAlign = alTop;
