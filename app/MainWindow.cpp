@@ -38,8 +38,10 @@
 #include "app/RecentFiles.h"
 #include "app/Recovery.h"
 #include "app/WindowActions.h"
+#include "commands/DiagramToolBar.h"
 #include "commands/EditActions.h"
 #include "commands/FormatActions.h"
+#include "commands/ImageList.h"
 #include "commands/MainSelectors.h"
 #include "commands/ViewActions.h"
 #include "diagram/control/Diagram.h"
@@ -101,6 +103,7 @@ TForm1::TForm1(QWidget* parent)
     BuildMenu();
     BuildPopupMenu();
     ZoomShortcuts();
+    BuildBlockToolBar();
     FormCreate();
     resize(994, 485);
     RestoreWindowState();
@@ -119,6 +122,9 @@ TForm1::~TForm1()
     delete FDiagramWindow;
     FDiagramWindow = nullptr;
     FDiagram->OnModified = nullptr;
+    // An armed insertion's object belongs to the form, which destroys its
+    // newest components first: the diagram must let go of it before then.
+    FDiagram->CancelInsert();
     FForm.reset();
 }
 
@@ -306,6 +312,23 @@ void TForm1::TabControl1Change()
 void TForm1::SetToolbarCategory(const QString& category)
 {
     FToolbarCategory = category;
+    if (DiagramToolBar1)
+        DiagramToolBar1->SetCategory(category);
+}
+
+void TForm1::BuildBlockToolBar()
+{
+    // The window's image list: the command images at their list size, for
+    // the block toolbar's host-chosen images.
+    FImages = new TImageList(16, 16, this);
+    for (int i = 0; i < CommandImageCount; ++i)
+        FImages->Add(CommandImage(TCommandImage(i)).pixmap(16, 16).toImage());
+    DiagramToolBar1 = new TDiagramToolBar(DiagramToolBarSlot);
+    DiagramToolBar1->setObjectName("DiagramToolBar1");
+    DiagramToolBar1->SetImages(FImages);
+    DiagramToolBar1->SetKeepInsertingMode(kmNever);
+    DiagramToolBar1->SetDiagram(FDiagram);
+    DiagramToolBarSlot->layout()->addWidget(DiagramToolBar1);
 }
 
 QMenu* TForm1::AddArrowMenu(QMenu* parent, const QString& caption, int first)

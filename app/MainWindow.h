@@ -22,6 +22,8 @@ class TComponent;
 class TatDiagram;
 class TDiagramWindow;
 class TDiagramActionList;
+class TDiagramToolBar;
+class TImageList;
 
 class TForm1 : public QMainWindow {
 public:
@@ -77,6 +79,7 @@ public:
     void TabControl1Change();
     // The category the block toolbar shows; empty for all of them.
     void SetToolbarCategory(const QString& category);
+    void BuildBlockToolBar();
     QString ToolbarCategory() const { return FToolbarCategory; }
     // One zoom step in or out that keeps the diagram point under a client
     // point where it is (Ctrl with the mouse wheel).
@@ -99,6 +102,7 @@ public:
     QTabBar* TabControl1 = nullptr;
     // Where the block toolbar sits, under the tabs; its layout takes it.
     QWidget* DiagramToolBarSlot = nullptr;
+    TDiagramToolBar* DiagramToolBar1 = nullptr;
     // The diagram's context menu.
     QMenu* PopupMenu1 = nullptr;
 
@@ -163,6 +167,7 @@ private:
     QTimer* FAutosaveTimer = nullptr;
     bool FAutosaveFailing = false;
     QString FToolbarCategory;
+    TImageList* FImages = nullptr;
     // Wheel turns not yet made into a zoom step (fine-grained wheels and touchpads).
     int FWheelZoomDelta = 0;
 };

@@ -54,10 +54,19 @@ public:
     void UpdateAll()
     {
         FTimer.stop();
+        static unsigned passes = 0;
+        // Never 0, which means "no pass".
+        if (++passes == 0)
+            ++passes;
+        const unsigned outer = Pass;
+        Pass = passes;
         // Update never adds or removes actions; an index walk stays safe anyway.
         for (std::size_t i = 0; i < Actions.size(); ++i)
             Actions[i]->Update();
+        Pass = outer;
     }
+
+    unsigned Pass = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -116,6 +125,12 @@ void UpdateAll()
 {
     if (Updater* u = TheUpdater())
         u->UpdateAll();
+}
+
+unsigned CurrentPass()
+{
+    Updater* u = TheUpdater();
+    return u ? u->Pass : 0;
 }
 
 } // namespace ActionUpdater

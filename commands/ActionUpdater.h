@@ -12,4 +12,8 @@ void Unregister(TDiagramAction* action);
 void Schedule();
 // Runs a pass now over every live action.
 void UpdateAll();
+// A number that names the pass under way, or 0 outside a pass. Nothing
+// changes during a pass, so actions that share a costly answer (the arrow
+// shape common to the selected lines) work it out once per pass.
+unsigned CurrentPass();
 } // namespace ActionUpdater

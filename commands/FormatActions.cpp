@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "blocks/BlockShadow.h"
+#include "commands/ActionUpdater.h"
 #include "blocks/ColorPanel.h"
 #include "blocks/CustomDiagramBlock.h"
 #include "blocks/DiagramGradient.h"
@@ -304,15 +305,17 @@ bool TDiagramArrowShape::IsEnabledFor(TatDiagram& d) const
     return d.SelectedLineCount() > 0;
 }
 
-bool TDiagramArrowShape::IsCheckedFor(TatDiagram& d) const
+namespace {
+// The arrow shape that every selected line has at one end; false when no
+// line is selected or the shapes differ.
+bool CommonArrowShape(TatDiagram& d, bool source, TArrowShape& common)
 {
     bool first = true;
-    TArrowShape common = asNone;
     for (int i = 0; i < d.LineCount(); ++i) {
         TCustomDiagramLine* l = d.Lines(i);
         if (!l->Selected())
             continue;
-        const TArrowShape shape = (FSource ? l->SourceArrow() : l->TargetArrow())->Shape();
+        const TArrowShape shape = (source ? l->SourceArrow() : l->TargetArrow())->Shape();
         if (first) {
             common = shape;
             first = false;
@@ -320,7 +323,29 @@ bool TDiagramArrowShape::IsCheckedFor(TatDiagram& d) const
             return false;
         }
     }
-    return !first && common == FShape;
+    return !first;
+}
+} // namespace
+
+bool TDiagramArrowShape::IsCheckedFor(TatDiagram& d) const
+{
+    // Six actions per end ask the same question of every selected line:
+    // within one update pass the answer is worked out once per end.
+    struct Answer {
+        unsigned pass = 0;
+        const TatDiagram* diagram = nullptr;
+        bool any = false;
+        TArrowShape shape = asNone;
+    };
+    static Answer answers[2];
+    Answer& answer = answers[FSource ? 1 : 0];
+    const unsigned pass = ActionUpdater::CurrentPass();
+    if (pass == 0 || answer.pass != pass || answer.diagram != &d) {
+        answer.any = CommonArrowShape(d, FSource, answer.shape);
+        answer.pass = pass;
+        answer.diagram = &d;
+    }
+    return answer.any && answer.shape == FShape;
 }
 
 void TDiagramArrowShape::ExecuteOn(TatDiagram& d)

@@ -433,6 +433,9 @@ void TDiagramControl::SetSelected(bool value)
 void TDiagramControl::SetRestrictions(TControlRestrictions value)
 {
     FRestrictions = value;
+    // crNoSelect changes what Selected reads, and with it the counts.
+    if (FDiagram)
+        FDiagram->RecountSelected(this);
 }
 
 void TDiagramControl::SetVisible(bool value)

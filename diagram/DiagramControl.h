@@ -208,6 +208,14 @@ private:
     std::unique_ptr<TBrush> FLinkPointBrush;
     std::unique_ptr<TBlockDrawer> FDrawer;
     bool FNotifyingLinks = false;
+    // What the document's selection lists and counts know of the object: the
+    // family list holding it and whether it is counted as selected there.
+    friend class TDiagramDocument;
+    enum class TFamilyList : unsigned char { None, Blocks, Lines };
+    TFamilyList FFamilyList = TFamilyList::None;
+    bool FCountedSelected = false;
+    // Whether the document lists the object in Selecteds.
+    bool FInSelecteds = false;
     // Link points of other objects whose Anchor is this object (attached or
     // not); they are cleared when this object goes.
     friend class TLinkPoint;

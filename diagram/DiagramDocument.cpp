@@ -44,16 +44,6 @@ TDiagramDocument::~TDiagramDocument()
 
 // ---- lists
 
-int TDiagramDocument::SelectedBlockCount() const
-{
-    return int(std::count_if(FBlocks.begin(), FBlocks.end(), [](auto* b) { return b->Selected(); }));
-}
-
-int TDiagramDocument::SelectedLineCount() const
-{
-    return int(std::count_if(FLines.begin(), FLines.end(), [](auto* l) { return l->Selected(); }));
-}
-
 int TDiagramDocument::IndexOfDControl(const TDiagramControl* control) const
 {
     auto it = std::find(FDControls.begin(), FDControls.end(), control);
@@ -85,8 +75,10 @@ void RemoveFrom(List& list, T* item)
 void TDiagramDocument::AddDControl(TDiagramControl* control)
 {
     FDControls.push_back(control);
-    if (control->Selected())
+    if (control->Selected() && !control->FInSelecteds) {
         FSelecteds.push_back(control);
+        control->FInSelecteds = true;
+    }
     if (!IsLoading() && OnInsertDControl)
         OnInsertDControl(this, control);
     control->SnapOnJoin();
@@ -102,7 +94,10 @@ void TDiagramDocument::RemoveDControl(TDiagramControl* control)
 {
     ControlLeaving(control);
     RemoveFrom(FDControls, control);
-    RemoveFrom(FSelecteds, control);
+    if (control->FInSelecteds) {
+        RemoveFrom(FSelecteds, control);
+        control->FInSelecteds = false;
+    }
     if (!IsDestroying() && OnRemoveDControl)
         OnRemoveDControl(this, control);
     if (!IsDestroying()) {
@@ -115,29 +110,65 @@ void TDiagramDocument::RemoveDControl(TDiagramControl* control)
 void TDiagramDocument::AddBlock(TDiagramControl* block)
 {
     FBlocks.push_back(block);
+    LeaveFamilyList(block);
+    block->FFamilyList = TDiagramControl::TFamilyList::Blocks;
+    RecountSelected(block);
 }
 
 void TDiagramDocument::RemoveBlock(TDiagramControl* block)
 {
     RemoveFrom(FBlocks, block);
+    LeaveFamilyList(block);
 }
 
 void TDiagramDocument::AddLine(TDiagramControl* line)
 {
     FLines.push_back(line);
+    LeaveFamilyList(line);
+    line->FFamilyList = TDiagramControl::TFamilyList::Lines;
+    RecountSelected(line);
 }
 
 void TDiagramDocument::RemoveLine(TDiagramControl* line)
 {
     RemoveFrom(FLines, line);
+    LeaveFamilyList(line);
+}
+
+void TDiagramDocument::LeaveFamilyList(TDiagramControl* control)
+{
+    if (control->FCountedSelected) {
+        if (control->FFamilyList == TDiagramControl::TFamilyList::Blocks)
+            --FSelectedBlockCount;
+        else if (control->FFamilyList == TDiagramControl::TFamilyList::Lines)
+            --FSelectedLineCount;
+        control->FCountedSelected = false;
+    }
+    control->FFamilyList = TDiagramControl::TFamilyList::None;
+}
+
+void TDiagramDocument::RecountSelected(TDiagramControl* control)
+{
+    using List = TDiagramControl::TFamilyList;
+    const bool counted = control->FFamilyList != List::None && control->Selected();
+    if (counted == control->FCountedSelected)
+        return;
+    control->FCountedSelected = counted;
+    int& count = control->FFamilyList == List::Blocks ? FSelectedBlockCount : FSelectedLineCount;
+    count += counted ? 1 : -1;
 }
 
 // ---- selection
 
 void TDiagramDocument::SelectDControl(TDiagramControl* control)
 {
-    if (std::find(FSelecteds.begin(), FSelecteds.end(), control) == FSelecteds.end())
+    // The object's own mark says whether it is listed: selecting everything
+    // of a large diagram must not search the list once per object.
+    if (!control->FInSelecteds) {
         FSelecteds.push_back(control);
+        control->FInSelecteds = true;
+    }
+    RecountSelected(control);
     SelectionChangeGuard bracket(*this);
     if (OnSelectDControl)
         OnSelectDControl(this, control);
@@ -145,7 +176,11 @@ void TDiagramDocument::SelectDControl(TDiagramControl* control)
 
 void TDiagramDocument::UnselectDControl(TDiagramControl* control)
 {
-    RemoveFrom(FSelecteds, control);
+    if (control->FInSelecteds) {
+        RemoveFrom(FSelecteds, control);
+        control->FInSelecteds = false;
+    }
+    RecountSelected(control);
     SelectionChangeGuard bracket(*this);
     if (OnUnselectDControl)
         OnUnselectDControl(this, control);

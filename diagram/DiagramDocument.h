@@ -52,8 +52,11 @@ public:
     TDiagramControl* Lines(int index) const { return FLines[std::size_t(index)]; }
     int SelectedCount() const { return int(FSelecteds.size()); }
     TDiagramControl* Selecteds(int index) const { return FSelecteds[std::size_t(index)]; }
-    int SelectedBlockCount() const;
-    int SelectedLineCount() const;
+    // The blocks and lines whose Selected reads true; kept as objects are
+    // selected, unselected, restricted, inserted and removed, because the
+    // commands ask after every event.
+    int SelectedBlockCount() const { return FSelectedBlockCount; }
+    int SelectedLineCount() const { return FSelectedLineCount; }
     int IndexOfDControl(const TDiagramControl* control) const;
 
     // ---- selection
@@ -176,6 +179,8 @@ public:
     void RemoveBlock(TDiagramControl* block);
     void AddLine(TDiagramControl* line);
     void RemoveLine(TDiagramControl* line);
+    // Brings the selection counts up to date with what the object's Selected reads now.
+    void RecountSelected(TDiagramControl* control);
 
     // ---- what the document asks of whatever shows and edits it; a document
     // on its own has no view, so it answers for an unscaled screen.
@@ -220,6 +225,10 @@ protected:
 private:
     void DiagramFontChanged();
 
+    void LeaveFamilyList(TDiagramControl* control);
+
+    int FSelectedBlockCount = 0;
+    int FSelectedLineCount = 0;
     int FSelectionDepth = 0;
     int FMoveDepth = 0;
     int FLoadDepth = 0;
