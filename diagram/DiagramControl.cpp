@@ -218,8 +218,16 @@ void TDiagramControl::AngleChanged()
 
 void TDiagramControl::Changed()
 {
+    MarkChanged();
     if (FDiagram)
         FDiagram->Redraw();
+}
+
+void TDiagramControl::MarkChanged()
+{
+    FChangeMarked = true;
+    if (FDiagram)
+        FDiagram->ControlChanged(this);
 }
 
 namespace {
@@ -394,6 +402,12 @@ const TClassInfo& TDiagramControl::LinkPointClass() const
 
 // ---- joining and leaving
 
+void TDiagramControl::SetName(const QString& name)
+{
+    TComponent::SetName(name);
+    MarkChanged();
+}
+
 void TDiagramControl::SetDiagram(TDiagramDocument* diagram)
 {
     if (diagram == FDiagram)
@@ -433,6 +447,7 @@ void TDiagramControl::SetSelected(bool value)
 void TDiagramControl::SetRestrictions(TControlRestrictions value)
 {
     FRestrictions = value;
+    MarkChanged();
 }
 
 void TDiagramControl::SetVisible(bool value)
@@ -456,12 +471,14 @@ void TDiagramControl::SetLayer(int value)
 void TDiagramControl::SetCollapsed(bool value)
 {
     FCollapsed = value;
+    MarkChanged();
     CheckShown();
 }
 
 void TDiagramControl::SetShowHint(bool value)
 {
     FShowHint = value;
+    MarkChanged();
 }
 
 void TDiagramControl::SetParentShowHint(bool value)
@@ -469,6 +486,7 @@ void TDiagramControl::SetParentShowHint(bool value)
     FParentShowHint = value;
     if (value && FDiagram)
         FShowHint = FDiagram->ShowHint();
+    MarkChanged();
 }
 
 void TDiagramControl::SetDiagramFont(bool value)
@@ -476,6 +494,7 @@ void TDiagramControl::SetDiagramFont(bool value)
     if (value == FDiagramFont)
         return;
     FDiagramFont = value;
+    MarkChanged();
     if (value)
         ApplyDiagramFont();
 }
@@ -529,8 +548,12 @@ void TDiagramControl::NotifyAnchoredLinks(bool detach)
         const auto& links = FLinkPoints->Items(i)->AnchoredLinks();
         anchored.insert(anchored.end(), links.begin(), links.end());
     }
-    for (TLinkPoint* lp : anchored)
+    for (TLinkPoint* lp : anchored) {
         lp->AnchorTargetChanged(detach);
+        // The line follows (or lets go): its stored form and its place change.
+        if (TDiagramControl* line = lp->Owner())
+            line->MarkChanged();
+    }
 }
 
 void TDiagramControl::FontSettingChanged()

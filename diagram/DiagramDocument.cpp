@@ -90,6 +90,7 @@ void TDiagramDocument::AddDControl(TDiagramControl* control)
     if (!IsLoading() && OnInsertDControl)
         OnInsertDControl(this, control);
     control->SnapOnJoin();
+    ControlChanged(control);
     // While a stream is read the extent is fitted once, when reading ends;
     // fitting after every object would make reading quadratic.
     if (!IsReading())
@@ -103,6 +104,8 @@ void TDiagramDocument::RemoveDControl(TDiagramControl* control)
     ControlLeaving(control);
     RemoveFrom(FDControls, control);
     RemoveFrom(FSelecteds, control);
+    if (FUndoStack)
+        FUndoStack->Forget(control);
     if (!IsDestroying() && OnRemoveDControl)
         OnRemoveDControl(this, control);
     if (!IsDestroying()) {
@@ -226,6 +229,7 @@ void TDiagramDocument::BringToFront(TDiagramControl* control)
     if (it != FDControls.end()) {
         FDControls.erase(it);
         FDControls.push_back(control);
+        control->MarkChanged();
     }
     Redraw();
 }
@@ -236,6 +240,7 @@ void TDiagramDocument::SendToBack(TDiagramControl* control)
     if (it != FDControls.end()) {
         FDControls.erase(it);
         FDControls.push_front(control);
+        control->MarkChanged();
     }
     Redraw();
 }

@@ -145,6 +145,9 @@ public:
     QString NextUndoAction() const;
     QString NextRedoAction() const;
     TDiagramUndoStack* UndoStack() const { return FUndoStack.get(); }
+    // Routes again each of `controls` that is a line whose ends drifted from
+    // their anchors (after reading).
+    void RerouteAnchoredLines(const std::vector<TDiagramControl*>& controls);
 
     // Expires when the document is destroyed: commands bound to a diagram
     // from outside hold this instead of reaching a dangling pointer.
@@ -193,6 +196,9 @@ public:
     virtual void UpdateExtent() {}
     // Asks the window showing the diagram, if any, to paint again.
     virtual void RequestRepaint() {}
+    // One object changed (or joined): what is kept per object, such as the
+    // view's culling rectangles, is brought up to date for it alone.
+    virtual void ControlChanged(TDiagramControl* control) {}
 
     static const TPropInfo& PropActiveLayers();
     static const TPropInfo& PropAutomaticNodes();
@@ -218,6 +224,8 @@ protected:
     unsigned FChangeStamp = 0;
 
 private:
+    // Undo and Redo rebuild only the objects that differ, on the lists directly.
+    friend class TDiagramUndoStack;
     void DiagramFontChanged();
 
     int FSelectionDepth = 0;
