@@ -225,6 +225,8 @@ void TDiagramControl::Changed()
 
 void TDiagramControl::MarkChanged()
 {
+    if (!FChangeMarked && FDiagram)
+        FDiagram->NoteChangeMark(this);
     FChangeMarked = true;
     if (FDiagram)
         FDiagram->ControlChanged(this);

@@ -84,6 +84,7 @@ void RemoveFrom(List& list, T* item)
 
 void TDiagramDocument::AddDControl(TDiagramControl* control)
 {
+    ++FOrderStamp;
     FDControls.push_back(control);
     if (control->Selected())
         FSelecteds.push_back(control);
@@ -102,6 +103,7 @@ void TDiagramDocument::AddDControl(TDiagramControl* control)
 void TDiagramDocument::RemoveDControl(TDiagramControl* control)
 {
     ControlLeaving(control);
+    ++FOrderStamp;
     RemoveFrom(FDControls, control);
     RemoveFrom(FSelecteds, control);
     if (FUndoStack)
@@ -229,6 +231,7 @@ void TDiagramDocument::BringToFront(TDiagramControl* control)
     if (it != FDControls.end()) {
         FDControls.erase(it);
         FDControls.push_back(control);
+        ++FOrderStamp;
         control->MarkChanged();
     }
     Redraw();
@@ -240,6 +243,7 @@ void TDiagramDocument::SendToBack(TDiagramControl* control)
     if (it != FDControls.end()) {
         FDControls.erase(it);
         FDControls.push_front(control);
+        ++FOrderStamp;
         control->MarkChanged();
     }
     Redraw();

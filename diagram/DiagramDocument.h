@@ -199,6 +199,11 @@ public:
     // One object changed (or joined): what is kept per object, such as the
     // view's culling rectangles, is brought up to date for it alone.
     virtual void ControlChanged(TDiagramControl* control) {}
+    // An object of the diagram took a change mark; the undo history writes
+    // these alone while no object came, went or changed places.
+    void NoteChangeMark(TDiagramControl* control) { FMarkedControls.push_back(control); }
+    // Bumped whenever objects come, go or change places.
+    unsigned OrderStamp() const { return FOrderStamp; }
 
     static const TPropInfo& PropActiveLayers();
     static const TPropInfo& PropAutomaticNodes();
@@ -235,6 +240,8 @@ private:
     int FEditDepth = 0;
     bool FEditModified = false;
     std::shared_ptr<void> FLineCrossingCache;
+    std::vector<TDiagramControl*> FMarkedControls;
+    unsigned FOrderStamp = 0;
     int FActiveLayers = 0;
     bool FAutomaticNodes = false;
     bool FShowLinkPoints = true;

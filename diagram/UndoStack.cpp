@@ -152,24 +152,53 @@ TDiagramSnapshot TDiagramUndoStack::TakeChanged(const TDiagramSnapshot* previous
         else
             snapshot.Header = matcher.Match(header.View(), -1);
     }
-    snapshot.Objects.reserve(FDiagram.FDControls.size());
     TCompactStreamWriter object;
-    for (TDiagramControl* control : FDiagram.FDControls) {
-        if (!control->ChangeMarked()) {
-            auto stored = FStored.find(control);
-            if (stored != FStored.end()) {
-                snapshot.Objects.push_back(stored->second);
-                continue;
-            }
-        }
+    auto write = [&](TDiagramControl* control, std::size_t index) {
         object.Clear();
         WriteComponent(object, *control);
         // A changed object that wrote what it wrote before still shares it.
-        TSnapshotPiece piece = matcher.Match(object.View(), int(snapshot.Objects.size()));
-        FStored.insert_or_assign(control, piece);
+        TSnapshotPiece piece = matcher.Match(object.View(), int(index));
+        FStored.insert_or_assign(control, TStoredForm{piece, index});
         control->ClearChangeMark();
-        snapshot.Objects.push_back(std::move(piece));
+        return piece;
+    };
+    const std::size_t n = FDiagram.FDControls.size();
+    if (FLastTakenValid && FLastOrderStamp == FDiagram.FOrderStamp && FLastTaken.Objects.size() == n) {
+        // Nothing came, went or changed places: the last snapshot, with the
+        // objects marked since written again.
+        snapshot.Objects = FLastTaken.Objects;
+        for (TDiagramControl* control : FDiagram.FMarkedControls) {
+            if (!control->ChangeMarked())
+                continue;
+            auto stored = FStored.find(control);
+            const std::size_t index = stored != FStored.end() ? stored->second.Index : n;
+            if (index >= n || FDiagram.FDControls[index] != control) {
+                FLastTakenValid = false;
+                break;
+            }
+            snapshot.Objects[index] = write(control, index);
+        }
     }
+    if (!FLastTakenValid || FLastOrderStamp != FDiagram.FOrderStamp || FLastTaken.Objects.size() != n) {
+        snapshot.Objects.clear();
+        snapshot.Objects.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            TDiagramControl* control = FDiagram.FDControls[i];
+            if (!control->ChangeMarked()) {
+                auto stored = FStored.find(control);
+                if (stored != FStored.end()) {
+                    stored->second.Index = i;
+                    snapshot.Objects.push_back(stored->second.Piece);
+                    continue;
+                }
+            }
+            snapshot.Objects.push_back(write(control, i));
+        }
+    }
+    FDiagram.FMarkedControls.clear();
+    FLastTaken.Objects = snapshot.Objects;
+    FLastOrderStamp = FDiagram.FOrderStamp;
+    FLastTakenValid = true;
     return snapshot;
 }
 
@@ -348,8 +377,10 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
             else if (r < read.size())
                 order.push_back(read[r++]);
         }
-        if (order.size() == FDiagram.FDControls.size())
+        if (order.size() == FDiagram.FDControls.size()) {
             FDiagram.FDControls.swap(order);
+            ++FDiagram.FOrderStamp;
+        }
         // The block and line lists follow the z-order, as after reading the
         // whole snapshot (ordering commands move objects in the z-order only).
         {

@@ -77,6 +77,15 @@ private:
     TDiagramDocument& FDiagram;
     std::vector<TDiagramUndoItem> FItems;
     int FCurrent = -1;
-    // The last stored form of each object in the diagram.
-    std::unordered_map<const TDiagramControl*, TSnapshotPiece> FStored;
+    // The last stored form of each object in the diagram, and its place then.
+    struct TStoredForm {
+        TSnapshotPiece Piece;
+        std::size_t Index = 0;
+    };
+    std::unordered_map<const TDiagramControl*, TStoredForm> FStored;
+    // The document as last taken; while no object came, went or changed
+    // places since, a step copies it and writes only the marked objects.
+    TDiagramSnapshot FLastTaken;
+    unsigned FLastOrderStamp = 0;
+    bool FLastTakenValid = false;
 };
