@@ -121,9 +121,23 @@ void BM_Undo(benchmark::State& state)
     }
 }
 
+void BM_Redo(benchmark::State& state)
+{
+    GeneratedDiagram g(int(state.range(0)));
+    static_cast<TDiagramBlock*>(g.Diagram->Blocks(0))->SetLeft(3);
+    g.Diagram->PushUndoStack("move");
+    for (auto _ : state) {
+        state.PauseTiming();
+        g.Diagram->Undo();
+        state.ResumeTiming();
+        g.Diagram->Redo();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Save)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PushUndoStack)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Undo)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Redo)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);

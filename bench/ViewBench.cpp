@@ -83,6 +83,25 @@ void BM_Frame_200Visible_Of20000_AfterEdit(benchmark::State& state)
 }
 BENCHMARK(BM_Frame_200Visible_Of20000_AfterEdit)->Unit(benchmark::kMillisecond);
 
+// A real edit before each frame: one block in view moves back and forth, so
+// the lines attached to it follow.
+void BM_Frame_200Visible_Of20000_AfterMove(benchmark::State& state)
+{
+    Document& doc = DocumentOf(100, 100);
+    doc.diagram->SetZoom(100);
+    auto* block = static_cast<TDiagramBlock*>(doc.diagram->Blocks(55));
+    QImage image(kViewWidth, kViewHeight, QImage::Format_RGB32);
+    int step = 0;
+    for (auto _ : state) {
+        block->SetLeft(block->Left() + ((++step & 1) ? 3 : -3));
+        TCanvas canvas(&image);
+        doc.diagram->PaintDiagram(&canvas, omScreen, TPoint{});
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["objects"] = doc.objects;
+}
+BENCHMARK(BM_Frame_200Visible_Of20000_AfterMove)->Unit(benchmark::kMillisecond);
+
 void BM_Frame_200Visible_Only(benchmark::State& state)
 {
     PaintFrames(state, DocumentOf(10, 10), 100);

@@ -218,8 +218,18 @@ void TDiagramControl::AngleChanged()
 
 void TDiagramControl::Changed()
 {
+    MarkChanged();
     if (FDiagram)
         FDiagram->Redraw();
+}
+
+void TDiagramControl::MarkChanged()
+{
+    if (!FChangeMarked && FDiagram)
+        FDiagram->NoteChangeMark(this);
+    FChangeMarked = true;
+    if (FDiagram)
+        FDiagram->ControlChanged(this);
 }
 
 namespace {
@@ -394,6 +404,12 @@ const TClassInfo& TDiagramControl::LinkPointClass() const
 
 // ---- joining and leaving
 
+void TDiagramControl::SetName(const QString& name)
+{
+    TComponent::SetName(name);
+    MarkChanged();
+}
+
 void TDiagramControl::SetDiagram(TDiagramDocument* diagram)
 {
     if (diagram == FDiagram)
@@ -436,6 +452,7 @@ void TDiagramControl::SetRestrictions(TControlRestrictions value)
     // crNoSelect changes what Selected reads, and with it the counts.
     if (FDiagram)
         FDiagram->RecountSelected(this);
+    MarkChanged();
 }
 
 void TDiagramControl::SetVisible(bool value)
@@ -459,12 +476,14 @@ void TDiagramControl::SetLayer(int value)
 void TDiagramControl::SetCollapsed(bool value)
 {
     FCollapsed = value;
+    MarkChanged();
     CheckShown();
 }
 
 void TDiagramControl::SetShowHint(bool value)
 {
     FShowHint = value;
+    MarkChanged();
 }
 
 void TDiagramControl::SetParentShowHint(bool value)
@@ -472,6 +491,7 @@ void TDiagramControl::SetParentShowHint(bool value)
     FParentShowHint = value;
     if (value && FDiagram)
         FShowHint = FDiagram->ShowHint();
+    MarkChanged();
 }
 
 void TDiagramControl::SetDiagramFont(bool value)
@@ -479,6 +499,7 @@ void TDiagramControl::SetDiagramFont(bool value)
     if (value == FDiagramFont)
         return;
     FDiagramFont = value;
+    MarkChanged();
     if (value)
         ApplyDiagramFont();
 }
@@ -532,8 +553,12 @@ void TDiagramControl::NotifyAnchoredLinks(bool detach)
         const auto& links = FLinkPoints->Items(i)->AnchoredLinks();
         anchored.insert(anchored.end(), links.begin(), links.end());
     }
-    for (TLinkPoint* lp : anchored)
+    for (TLinkPoint* lp : anchored) {
         lp->AnchorTargetChanged(detach);
+        // The line follows (or lets go): its stored form and its place change.
+        if (TDiagramControl* line = lp->Owner())
+            line->MarkChanged();
+    }
 }
 
 void TDiagramControl::FontSettingChanged()

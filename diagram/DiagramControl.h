@@ -101,6 +101,8 @@ public:
     // attached to them; null for every other family.
     virtual TCustomDiagramLine* AsLine() { return nullptr; }
 
+    void SetName(const QString& name) override;
+
     // ---- fields
     TDiagramDocument* Diagram() const { return FDiagram; }
     // Joins or leaves a diagram (see TDiagramDocument::AddDControl / RemoveDControl).
@@ -117,9 +119,9 @@ public:
     bool Collapsed() const { return FCollapsed; }
     void SetCollapsed(bool value);
     TCursor Cursor() const { return FCursor; }
-    void SetCursor(TCursor value) { FCursor = value; }
+    void SetCursor(TCursor value) { FCursor = value; MarkChanged(); }
     const QString& Hint() const { return FHint; }
-    void SetHint(const QString& value) { FHint = value; }
+    void SetHint(const QString& value) { FHint = value; MarkChanged(); }
     bool ShowHint() const { return FShowHint; }
     virtual void SetShowHint(bool value);
     bool ParentShowHint() const { return FParentShowHint; }
@@ -132,10 +134,10 @@ public:
     TLinkPoints* LinkPoints() const { return FLinkPoints.get(); }
     TStretchHandles* Handles() const { return FHandles.get(); }
     const QString& StringData() const { return FStringData; }
-    void SetStringData(const QString& value) { FStringData = value; }
+    void SetStringData(const QString& value) { FStringData = value; MarkChanged(); }
     // The class name while no identifier was given.
     QString DControlID() const;
-    void SetDControlID(const QString& value) { FDControlID = value; }
+    void SetDControlID(const QString& value) { FDControlID = value; MarkChanged(); }
     bool IsDControlIDStored() const { return DControlID() != ClassName(); }
     double Angle() const { return FAngle; }
     virtual void SetAngle(double value);
@@ -155,6 +157,14 @@ public:
     bool HasTextCells() const;
     TTextCell* NextTextCell(TTextCell* cell, bool forward) const;
     void EditText();
+
+    // Set by every change to the object (and when it is made), cleared once
+    // the undo history has stored it: a step stores only what is marked.
+    bool ChangeMarked() const { return FChangeMarked; }
+    void MarkChanged();
+    void ClearChangeMark() { FChangeMarked = false; }
+    // Link points of other objects whose Anchor is this object.
+    const std::vector<TLinkPoint*>& AnchorReferrers() const { return FAnchorReferrers; }
 
     // Descriptors of the common fields, for the classes that publish them.
     static const TPropInfo& PropCursor();
@@ -216,6 +226,7 @@ private:
     bool FCountedSelected = false;
     // Whether the document lists the object in Selecteds.
     bool FInSelecteds = false;
+    bool FChangeMarked = true;
     // Link points of other objects whose Anchor is this object (attached or
     // not); they are cleared when this object goes.
     friend class TLinkPoint;

@@ -74,6 +74,7 @@ void RemoveFrom(List& list, T* item)
 
 void TDiagramDocument::AddDControl(TDiagramControl* control)
 {
+    ++FOrderStamp;
     FDControls.push_back(control);
     if (control->Selected() && !control->FInSelecteds) {
         FSelecteds.push_back(control);
@@ -82,6 +83,7 @@ void TDiagramDocument::AddDControl(TDiagramControl* control)
     if (!IsLoading() && OnInsertDControl)
         OnInsertDControl(this, control);
     control->SnapOnJoin();
+    ControlChanged(control);
     // While a stream is read the extent is fitted once, when reading ends;
     // fitting after every object would make reading quadratic.
     if (!IsReading())
@@ -93,11 +95,14 @@ void TDiagramDocument::AddDControl(TDiagramControl* control)
 void TDiagramDocument::RemoveDControl(TDiagramControl* control)
 {
     ControlLeaving(control);
+    ++FOrderStamp;
     RemoveFrom(FDControls, control);
     if (control->FInSelecteds) {
         RemoveFrom(FSelecteds, control);
         control->FInSelecteds = false;
     }
+    if (FUndoStack)
+        FUndoStack->Forget(control);
     if (!IsDestroying() && OnRemoveDControl)
         OnRemoveDControl(this, control);
     if (!IsDestroying()) {
@@ -261,6 +266,8 @@ void TDiagramDocument::BringToFront(TDiagramControl* control)
     if (it != FDControls.end()) {
         FDControls.erase(it);
         FDControls.push_back(control);
+        ++FOrderStamp;
+        control->MarkChanged();
     }
     Redraw();
 }
@@ -271,6 +278,8 @@ void TDiagramDocument::SendToBack(TDiagramControl* control)
     if (it != FDControls.end()) {
         FDControls.erase(it);
         FDControls.push_front(control);
+        ++FOrderStamp;
+        control->MarkChanged();
     }
     Redraw();
 }

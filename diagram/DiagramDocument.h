@@ -148,6 +148,9 @@ public:
     QString NextUndoAction() const;
     QString NextRedoAction() const;
     TDiagramUndoStack* UndoStack() const { return FUndoStack.get(); }
+    // Routes again each of `controls` that is a line whose ends drifted from
+    // their anchors (after reading).
+    void RerouteAnchoredLines(const std::vector<TDiagramControl*>& controls);
 
     // Expires when the document is destroyed: commands bound to a diagram
     // from outside hold this instead of reaching a dangling pointer.
@@ -198,6 +201,14 @@ public:
     virtual void UpdateExtent() {}
     // Asks the window showing the diagram, if any, to paint again.
     virtual void RequestRepaint() {}
+    // One object changed (or joined): what is kept per object, such as the
+    // view's culling rectangles, is brought up to date for it alone.
+    virtual void ControlChanged(TDiagramControl* control) {}
+    // An object of the diagram took a change mark; the undo history writes
+    // these alone while no object came, went or changed places.
+    void NoteChangeMark(TDiagramControl* control) { FMarkedControls.push_back(control); }
+    // Bumped whenever objects come, go or change places.
+    unsigned OrderStamp() const { return FOrderStamp; }
 
     static const TPropInfo& PropActiveLayers();
     static const TPropInfo& PropAutomaticNodes();
@@ -223,6 +234,8 @@ protected:
     unsigned FChangeStamp = 0;
 
 private:
+    // Undo and Redo rebuild only the objects that differ, on the lists directly.
+    friend class TDiagramUndoStack;
     void DiagramFontChanged();
 
     void LeaveFamilyList(TDiagramControl* control);
@@ -236,6 +249,8 @@ private:
     int FEditDepth = 0;
     bool FEditModified = false;
     std::shared_ptr<void> FLineCrossingCache;
+    std::vector<TDiagramControl*> FMarkedControls;
+    unsigned FOrderStamp = 0;
     int FActiveLayers = 0;
     bool FAutomaticNodes = false;
     bool FShowLinkPoints = true;

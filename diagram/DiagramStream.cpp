@@ -152,13 +152,20 @@ QByteArray ReadDiagramFile(const QString& fileName)
 // its anchors is routed again from their current link points, so a file with
 // stale handles shows its lines where they belong. The diagram counts as
 // loading meanwhile, so this is neither a change nor an undo step.
-void RerouteAnchoredLines(TDiagramDocument& diagram)
+void RerouteAllAnchoredLines(TDiagramDocument& diagram)
 {
-    StateFlag loading(diagram, csLoading);
     std::vector<TDiagramControl*> controls;
     controls.reserve(std::size_t(diagram.DControlCount()));
     for (int i = 0; i < diagram.DControlCount(); ++i)
         controls.push_back(diagram.DControls(i));
+    diagram.RerouteAnchoredLines(controls);
+}
+
+} // namespace
+
+void TDiagramDocument::RerouteAnchoredLines(const std::vector<TDiagramControl*>& controls)
+{
+    StateFlag loading(*this, csLoading);
     for (TDiagramControl* control : controls) {
         // A line whose ends already sit on their anchors keeps its route as
         // read, with any segment the user dragged.
@@ -173,8 +180,6 @@ void RerouteAnchoredLines(TDiagramDocument& diagram)
         }
     }
 }
-
-} // namespace
 
 void TDiagramDocument::LoadFromFile(const QString& fileName)
 {
@@ -251,7 +256,7 @@ void TDiagramDocument::ReadStreamTree(const TStreamObject& root)
         restore();
     }
     if (LoadDepth() == 0)
-        RerouteAnchoredLines(*this);
+        RerouteAllAnchoredLines(*this);
 }
 
 void TDiagramDocument::Loaded()

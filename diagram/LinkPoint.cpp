@@ -290,8 +290,8 @@ TLinkPoints::TLinkPoints(TDiagramControl* owner)
     : TOwnedCollection<TLinkPoint>(owner), FOwnerControl(owner)
 {
     OnUpdate = [this](TCollection*, TCollectionItem*) {
-        if (FOwnerControl && FOwnerControl->Diagram())
-            FOwnerControl->Diagram()->Redraw();
+        if (FOwnerControl)
+            FOwnerControl->Changed();
     };
 }
 

@@ -67,8 +67,10 @@ TStretchHandles::TStretchHandles(TDiagramControl* owner)
 {
     // Any change of the handles is a change of the owner's geometry.
     OnUpdate = [this](TCollection*, TCollectionItem*) {
-        if (FOwnerControl)
+        if (FOwnerControl) {
+            FOwnerControl->MarkChanged();
             FOwnerControl->HandlesChanged();
+        }
     };
 }
 

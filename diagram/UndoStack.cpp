@@ -1,11 +1,15 @@
 #include "diagram/UndoStack.h"
 
 #include <QHash>
+#include <algorithm>
+#include <deque>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "diagram/DiagramDocument.h"
+#include "diagram/LinkPoint.h"
 #include "diagram/StreamParser.h"
+#include "diagram/StreamReader.h"
 #include "diagram/StreamWriter.h"
 
 std::size_t TSnapshotPiece::HashOf() const
@@ -119,7 +123,7 @@ void TDiagramUndoStack::Push(const QString& actionName)
     while (int(FItems.size()) > FCurrent + 1)
         FItems.pop_back();
     const TDiagramSnapshot* previous = FItems.empty() ? nullptr : &FItems.back().State;
-    TDiagramUndoItem item{actionName, TDiagramSnapshot::Take(FDiagram, previous)};
+    TDiagramUndoItem item{actionName, TakeChanged(previous)};
     FItems.push_back(std::move(item));
     ++FCurrent;
     if (int(FItems.size()) > MaxUndoSnapshots) {
@@ -135,17 +139,270 @@ void TDiagramUndoStack::Clear()
     Push({});
 }
 
+TDiagramSnapshot TDiagramUndoStack::TakeChanged(const TDiagramSnapshot* previous)
+{
+    TPieceMatcher matcher(previous);
+    TDiagramSnapshot snapshot;
+    {
+        TCompactStreamWriter header;
+        header.BeginObject({}, FDiagram.ClassName());
+        WriteProperties(header, FDiagram);
+        if (previous && *previous->Header.Data == header.View())
+            snapshot.Header = previous->Header;
+        else
+            snapshot.Header = matcher.Match(header.View(), -1);
+    }
+    TCompactStreamWriter object;
+    auto write = [&](TDiagramControl* control, std::size_t index) {
+        object.Clear();
+        WriteComponent(object, *control);
+        // A changed object that wrote what it wrote before still shares it.
+        TSnapshotPiece piece = matcher.Match(object.View(), int(index));
+        FStored.insert_or_assign(control, TStoredForm{piece, index});
+        control->ClearChangeMark();
+        return piece;
+    };
+    const std::size_t n = FDiagram.FDControls.size();
+    if (FLastTakenValid && FLastOrderStamp == FDiagram.FOrderStamp && FLastTaken.Objects.size() == n) {
+        // Nothing came, went or changed places: the last snapshot, with the
+        // objects marked since written again.
+        snapshot.Objects = FLastTaken.Objects;
+        for (TDiagramControl* control : FDiagram.FMarkedControls) {
+            if (!control->ChangeMarked())
+                continue;
+            auto stored = FStored.find(control);
+            const std::size_t index = stored != FStored.end() ? stored->second.Index : n;
+            if (index >= n || FDiagram.FDControls[index] != control) {
+                FLastTakenValid = false;
+                break;
+            }
+            snapshot.Objects[index] = write(control, index);
+        }
+    }
+    if (!FLastTakenValid || FLastOrderStamp != FDiagram.FOrderStamp || FLastTaken.Objects.size() != n) {
+        snapshot.Objects.clear();
+        snapshot.Objects.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            TDiagramControl* control = FDiagram.FDControls[i];
+            if (!control->ChangeMarked()) {
+                auto stored = FStored.find(control);
+                if (stored != FStored.end()) {
+                    stored->second.Index = i;
+                    snapshot.Objects.push_back(stored->second.Piece);
+                    continue;
+                }
+            }
+            snapshot.Objects.push_back(write(control, i));
+        }
+    }
+    FDiagram.FMarkedControls.clear();
+    FLastTaken.Objects = snapshot.Objects;
+    FLastOrderStamp = FDiagram.FOrderStamp;
+    FLastTakenValid = true;
+    return snapshot;
+}
+
+namespace {
+
+bool SamePiece(const TSnapshotPiece& a, const TSnapshotPiece& b)
+{
+    return a.Data == b.Data || *a.Data == *b.Data;
+}
+
+// Clears a component state flag when the scope ends, also on failure.
+class StateFlagGuard {
+public:
+    StateFlagGuard(TComponent& component, TComponentStateFlag flag)
+        : FComponent(component), FFlag(flag), FWasSet(component.ComponentState().Contains(flag))
+    {
+        FComponent.SetComponentStateFlag(FFlag, true);
+    }
+    ~StateFlagGuard()
+    {
+        if (!FWasSet)
+            FComponent.SetComponentStateFlag(FFlag, false);
+    }
+    StateFlagGuard(const StateFlagGuard&) = delete;
+    StateFlagGuard& operator=(const StateFlagGuard&) = delete;
+
+private:
+    TComponent& FComponent;
+    TComponentStateFlag FFlag;
+    bool FWasSet;
+};
+
+} // namespace
+
 void TDiagramUndoStack::Restore(int index)
 {
-    const TDiagramSnapshot& state = FItems[std::size_t(index)].State;
-    TStreamObject root = ParseCompactHeader(*state.Header.Data);
-    root.Children.reserve(state.Objects.size());
-    for (const TSnapshotPiece& piece : state.Objects)
+    const TDiagramSnapshot& target = FItems[std::size_t(index)].State;
+    // The document may hold changes no step recorded (keyboard moves): it is
+    // compared as it stands, not as the current step stored it.
+    const TDiagramSnapshot now = TakeChanged(&FItems[std::size_t(FCurrent)].State);
+    if (!RestoreChanged(target, now))
+        RestoreWhole(target);
+}
+
+void TDiagramUndoStack::RestoreWhole(const TDiagramSnapshot& target)
+{
+    TStreamObject root = ParseCompactHeader(*target.Header.Data);
+    root.Children.reserve(target.Objects.size());
+    for (const TSnapshotPiece& piece : target.Objects)
         root.Children.push_back(ParseCompactStream(*piece.Data));
     FDiagram.Clear();
     // The read brackets itself as a load, so the finished load keeps the
     // history, and routes the attached lines once it is whole.
     FDiagram.ReadStreamTree(root);
+}
+
+bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDiagramSnapshot& now)
+{
+    const std::vector<TDiagramControl*> live(FDiagram.FDControls.begin(), FDiagram.FDControls.end());
+    const std::size_t n = live.size();
+    const std::size_t m = target.Objects.size();
+
+    // Each object of the target is matched with a live object of the same
+    // stored form: first at the same place (shifted by what earlier matches
+    // showed), then by content.
+    std::vector<int> liveOfTarget(m, -1);
+    std::vector<int> targetOfLive(n, -1);
+    std::unordered_multimap<std::size_t, std::size_t> byContent;
+    bool tableBuilt = false;
+    std::ptrdiff_t shift = 0;
+    for (std::size_t j = 0; j < m; ++j) {
+        const TSnapshotPiece& wanted = target.Objects[j];
+        const std::ptrdiff_t k = std::ptrdiff_t(j) + shift;
+        if (k >= 0 && std::size_t(k) < n && targetOfLive[std::size_t(k)] < 0 && SamePiece(now.Objects[std::size_t(k)], wanted)) {
+            liveOfTarget[j] = int(k);
+            targetOfLive[std::size_t(k)] = int(j);
+            continue;
+        }
+        if (!tableBuilt) {
+            tableBuilt = true;
+            byContent.reserve(n);
+            for (std::size_t i = 0; i < n; ++i)
+                byContent.emplace(now.Objects[i].HashOf(), i);
+        }
+        auto [first, last] = byContent.equal_range(wanted.HashOf());
+        for (auto it = first; it != last; ++it) {
+            if (targetOfLive[it->second] < 0 && SamePiece(now.Objects[it->second], wanted)) {
+                liveOfTarget[j] = int(it->second);
+                targetOfLive[it->second] = int(j);
+                shift = std::ptrdiff_t(it->second) - std::ptrdiff_t(j);
+                break;
+            }
+        }
+    }
+
+    // Objects attached to an object that goes lose that attachment: they
+    // are rebuilt too, and so, in turn, is whatever is attached to them.
+    std::unordered_set<const TDiagramControl*> going;
+    std::vector<const TDiagramControl*> frontier;
+    for (std::size_t k = 0; k < n; ++k)
+        if (targetOfLive[k] < 0) {
+            going.insert(live[k]);
+            frontier.push_back(live[k]);
+        }
+    while (!frontier.empty()) {
+        std::vector<const TDiagramControl*> next;
+        for (const TDiagramControl* control : frontier)
+            for (const TLinkPoint* referrer : control->AnchorReferrers())
+                if (const TDiagramControl* owner = referrer->Owner(); owner && going.insert(owner).second)
+                    next.push_back(owner);
+        frontier.swap(next);
+    }
+    std::size_t rebuilt = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (targetOfLive[k] >= 0 && going.count(live[k])) {
+            liveOfTarget[std::size_t(targetOfLive[k])] = -1;
+            targetOfLive[k] = -1;
+        }
+    }
+    for (std::size_t j = 0; j < m; ++j)
+        if (liveOfTarget[j] < 0)
+            ++rebuilt;
+    // Taking objects out of the middle of the lists costs a shift each; when
+    // most of the document differs, reading it whole is cheaper.
+    if (going.size() + rebuilt > std::max<std::size_t>(64, (n + m) / 4))
+        return false;
+
+    const bool hadObjects = n > 0;
+    const bool sameHeader = SamePiece(now.Header, target.Header);
+    {
+        UpdateGuard update(FDiagram);
+        // Nothing is selected afterwards, as after reading the whole snapshot.
+        {
+            SelectionChangeGuard selection(FDiagram);
+            const std::vector<TDiagramControl*> selected(FDiagram.FSelecteds.begin(), FDiagram.FSelecteds.end());
+            for (TDiagramControl* control : selected)
+                if (!going.count(control))
+                    control->SetSelected(false);
+        }
+        // The objects that differ go first, so their names are free for
+        // the ones read in their place; each goes as a Clear removes it.
+        for (std::size_t k = 0; k < n; ++k)
+            if (targetOfLive[k] < 0)
+                delete live[k];
+        FDiagram.Cleared();
+
+        LoadingGuard loading(FDiagram);
+        const QString name = FDiagram.Name();
+        TStreamReader reader(FDiagram, name);
+        StateFlagGuard loadingFlag(FDiagram, csLoading);
+        StateFlagGuard readingFlag(FDiagram, csReading);
+        if (!sameHeader) {
+            FDiagram.ResetSettings();
+            TStreamObject header = ParseCompactHeader(*target.Header.Data);
+            reader.ReadProperties(FDiagram, name, header.Properties);
+        }
+        try {
+            for (std::size_t j = 0; j < m; ++j)
+                if (liveOfTarget[j] < 0)
+                    reader.ReadObject(ParseCompactStream(*target.Objects[j].Data));
+            reader.RunLoaded();
+            reader.ResolveReferences();
+        } catch (...) {
+            for (TDiagramControl* control : reader.ObjectsRead())
+                control->SetComponentStateFlag(csLoading, false);
+            throw;
+        }
+        const std::vector<TDiagramControl*>& read = reader.ObjectsRead();
+
+        // The z-order of the snapshot, with the objects read in their places.
+        std::deque<TDiagramControl*> order;
+        std::size_t r = 0;
+        for (std::size_t j = 0; j < m; ++j) {
+            if (liveOfTarget[j] >= 0)
+                order.push_back(live[std::size_t(liveOfTarget[j])]);
+            else if (r < read.size())
+                order.push_back(read[r++]);
+        }
+        if (order.size() == FDiagram.FDControls.size()) {
+            FDiagram.FDControls.swap(order);
+            ++FDiagram.FOrderStamp;
+        }
+        // The block and line lists follow the z-order, as after reading the
+        // whole snapshot (ordering commands move objects in the z-order only).
+        {
+            FDiagram.FBlocks.clear();
+            FDiagram.FLines.clear();
+            for (TDiagramControl* control : FDiagram.FDControls) {
+                if (control->AsBlock())
+                    FDiagram.FBlocks.push_back(control);
+                else if (control->AsLine())
+                    FDiagram.FLines.push_back(control);
+            }
+        }
+    }
+    // Reading routes again every line whose ends drifted from their anchors
+    // (a line moved on its own), kept ones included.
+    if (FDiagram.LoadDepth() == 0)
+        FDiagram.RerouteAnchoredLines(std::vector<TDiagramControl*>(FDiagram.FDControls.begin(), FDiagram.FDControls.end()));
+    // A Clear of a document that held objects reports a change even when
+    // none of them differed.
+    if (hadObjects && going.empty())
+        FDiagram.NotifyModified();
+    return true;
 }
 
 void TDiagramUndoStack::Undo()

@@ -1,14 +1,18 @@
 #pragma once
 // The diagram's undo history: a short list of whole-document snapshots.
 // A snapshot keeps each object's stored form separately, so objects that
-// did not change between two steps share one copy.
+// did not change between two steps share one copy. A step writes only the
+// objects marked as changed since the last one, and Undo and Redo rebuild
+// only the objects whose stored forms differ.
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TDiagramDocument;
+class TDiagramControl;
 
 // One stored piece of a snapshot: the compact form of the diagram's own
 // settings or of one object, with its hash for finding equal pieces.
@@ -57,10 +61,31 @@ public:
     // Bytes held by the history, each shared piece counted once.
     std::size_t MemoryUsed() const;
 
+    // The object left the diagram: its stored form is no longer current.
+    void Forget(const TDiagramControl* control) { FStored.erase(control); }
+
 private:
+    // The current document, writing only the objects marked since they were
+    // last stored.
+    TDiagramSnapshot TakeChanged(const TDiagramSnapshot* previous);
     void Restore(int index);
+    // Replaces the document by the snapshot as a load does; false when the
+    // objects that differ are too many for a partial rebuild to pay.
+    bool RestoreChanged(const TDiagramSnapshot& target, const TDiagramSnapshot& now);
+    void RestoreWhole(const TDiagramSnapshot& target);
 
     TDiagramDocument& FDiagram;
     std::vector<TDiagramUndoItem> FItems;
     int FCurrent = -1;
+    // The last stored form of each object in the diagram, and its place then.
+    struct TStoredForm {
+        TSnapshotPiece Piece;
+        std::size_t Index = 0;
+    };
+    std::unordered_map<const TDiagramControl*, TStoredForm> FStored;
+    // The document as last taken; while no object came, went or changed
+    // places since, a step copies it and writes only the marked objects.
+    TDiagramSnapshot FLastTaken;
+    unsigned FLastOrderStamp = 0;
+    bool FLastTakenValid = false;
 };

@@ -203,9 +203,6 @@ void TatDiagram::Redraw()
 {
     // Something changed: where objects are may have changed too.
     FInput->InvalidateHits();
-    // Whatever asks for a repaint may have moved objects: the next frame
-    // measures them again.
-    FCullValid = false;
     if (FPainting) {
         ++FChangeStamp;
         return;
@@ -215,8 +212,20 @@ void TatDiagram::Redraw()
 
 void TatDiagram::NotifyModified()
 {
-    FCullValid = false;
     TDiagramDocument::NotifyModified();
+}
+
+void TatDiagram::ControlChanged(TDiagramControl* control)
+{
+    // Past a quarter of the objects, measuring them all is as cheap.
+    if (!FCullValid)
+        return;
+    if (FCullDirty.size() > FCullControls.size() / 4 + 16) {
+        FCullValid = false;
+        FCullDirty.clear();
+        return;
+    }
+    FCullDirty.push_back(control);
 }
 
 const TClassInfo& TatDiagram::StreamDiagramClass() const

@@ -5,6 +5,7 @@
 // this class; the in-place editor lives beside it.
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "diagram/DiagramDocument.h"
@@ -93,6 +94,7 @@ public:
     void EditControlText(TDiagramControl* control) override;
     void UpdateExtent() override;
     void RequestRepaint() override;
+    void ControlChanged(TDiagramControl* control) override;
 
     TDiagramKeyActions KeyActions() const { return FKeyActions; }
     void SetKeyActions(TDiagramKeyActions value) { FKeyActions = value; }
@@ -392,11 +394,21 @@ private:
     TColor FExportColor = clWhite;
     bool FUpdatingScrollBars = false;
     // Surround rectangles (diagram units) and shown state of the objects in
-    // z-order, kept from frame to frame until something changes, so that a
-    // frame costs what is visible rather than what the document holds.
+    // z-order, kept from frame to frame, so that a frame costs what is
+    // visible rather than what the document holds. A change measures again
+    // only the objects it touched; objects that came, went or changed places
+    // take their rectangles with them.
     std::vector<TRect> FCullRects;
     std::vector<char> FCullShown;
+    std::vector<TDiagramControl*> FCullControls;  // the objects measured, in the same order
+    std::vector<TDiagramControl*> FCullDirty;     // changed since they were measured
+    std::unordered_map<const TDiagramControl*, std::size_t> FCullIndex;  // built when first needed
     bool FCullValid = false;
+    // What shown state and rectangles depend on besides the objects.
+    double FCullZoom = 0;
+    int FCullLayers = 0;
+    int FCullMode = -1;
+    void MeasureCullRect(std::size_t index);
     int FExtentDepth = 0;
     std::unique_ptr<TDiagramRuler> FLeftRuler;
     std::unique_ptr<TDiagramRuler> FTopRuler;

@@ -62,19 +62,77 @@ TRect TatDiagram::GetClipRect(TCanvas* canvas) const
     }
 }
 
+void TatDiagram::MeasureCullRect(std::size_t index)
+{
+    TDiagramControl* c = FCullControls[index];
+    FCullShown[index] = c->IsShown();
+    // The surround rectangle, so that the corners of a turned block still count.
+    FCullRects[index] = FCullShown[index] ? c->GetSurroundRect() : TRect{};
+}
+
 void TatDiagram::UpdateCullRects()
 {
-    if (FCullValid && FCullRects.size() == FDControls.size())
+    const std::size_t n = FDControls.size();
+    if (FCullZoom != FZoomFactor || FCullLayers != ActiveLayers() || FCullMode != int(FOutputMode))
+        FCullValid = false;
+    if (!FCullValid) {
+        FCullControls.assign(FDControls.begin(), FDControls.end());
+        FCullRects.resize(n);
+        FCullShown.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            MeasureCullRect(i);
+        FCullIndex.clear();
+        FCullDirty.clear();
+        FCullZoom = FZoomFactor;
+        FCullLayers = ActiveLayers();
+        FCullMode = int(FOutputMode);
+        FCullValid = true;
         return;
-    FCullRects.resize(FDControls.size());
-    FCullShown.resize(FDControls.size());
-    for (std::size_t i = 0; i < FDControls.size(); ++i) {
-        TDiagramControl* c = FDControls[i];
-        FCullShown[i] = c->IsShown();
-        // The surround rectangle, so that the corners of a turned block still count.
-        FCullRects[i] = FCullShown[i] ? c->GetSurroundRect() : TRect{};
     }
-    FCullValid = true;
+    if (FCullControls.size() != n || !std::equal(FCullControls.begin(), FCullControls.end(), FDControls.begin())) {
+        // Objects came, went or changed places: the rectangles go with their
+        // objects. An object new at the address of one gone is among the
+        // changed ones, measured below.
+        if (FCullIndex.size() != FCullControls.size()) {
+            FCullIndex.clear();
+            FCullIndex.reserve(FCullControls.size());
+            for (std::size_t i = 0; i < FCullControls.size(); ++i)
+                FCullIndex.emplace(FCullControls[i], i);
+        }
+        std::vector<TRect> rects(n);
+        std::vector<char> shown(n);
+        std::vector<TDiagramControl*> controls(FDControls.begin(), FDControls.end());
+        std::vector<std::size_t> unknown;
+        for (std::size_t i = 0; i < n; ++i) {
+            auto it = FCullIndex.find(controls[i]);
+            if (it == FCullIndex.end()) {
+                unknown.push_back(i);
+                continue;
+            }
+            rects[i] = FCullRects[it->second];
+            shown[i] = FCullShown[it->second];
+        }
+        FCullControls.swap(controls);
+        FCullRects.swap(rects);
+        FCullShown.swap(shown);
+        FCullIndex.clear();
+        for (std::size_t i : unknown)
+            MeasureCullRect(i);
+    }
+    if (!FCullDirty.empty()) {
+        if (FCullIndex.size() != n) {
+            FCullIndex.clear();
+            FCullIndex.reserve(n);
+            for (std::size_t i = 0; i < n; ++i)
+                FCullIndex.emplace(FCullControls[i], i);
+        }
+        // Only objects still in the diagram are looked at: the list may name
+        // objects that have gone since.
+        for (const TDiagramControl* c : FCullDirty)
+            if (auto it = FCullIndex.find(c); it != FCullIndex.end())
+                MeasureCullRect(it->second);
+        FCullDirty.clear();
+    }
 }
 
 void TatDiagram::DrawControl(TCanvas* canvas, TDiagramControl* control, const TRect& clip)

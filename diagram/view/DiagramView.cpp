@@ -257,7 +257,6 @@ void TatDiagram::UpdateExtent()
     // there is no view left to fit.
     if (Owner() && Owner()->IsDestroying())
         return;
-    FCullValid = false;
     ++FExtentDepth;
     struct DepthGuard {
         int& depth;

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QApplication>
+#include <functional>
 #include <memory>
 
 #include "blocks/DiagramBlock.h"
@@ -15,6 +16,8 @@
 #include "diagram/control/Diagram.h"
 #include "diagram/output/CurrentPrinter.h"
 #include "diagram/ErrorSink.h"
+#include "diagram/LinkPoint.h"
+#include "diagram/StretchHandle.h"
 #include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/view/DiagramRuler.h"
@@ -185,6 +188,62 @@ TEST_F(FrameFixture, ObjectsOutsideTheClipAreNotPainted)
     diagram->HorzScrollBar()->SetPosition(100);
     Paint();
     EXPECT_EQ(log, (PaintLog{"Touching", "Outside"}));
+}
+
+// A line with its real geometry that notes when it is painted.
+class TLoggedLink : public TDiagramLine {
+public:
+    TLoggedLink(TComponent* owner, PaintLog* log) : TDiagramLine(owner), FLog(log) {}
+    void Draw(TCanvas* canvas, const TRect& rect) override
+    {
+        FLog->push_back(Name());
+        TDiagramLine::Draw(canvas, rect);
+    }
+
+private:
+    PaintLog* FLog;
+};
+
+// Frames keep the objects' rectangles from one to the next; whatever an
+// edit touched, and the lines attached to it, the next frame sees as it is.
+TEST_F(FrameFixture, TheNextFrameSeesWhatAnEditTouched)
+{
+    diagram->SetAutoScroll(false);
+    TLoggedBlock* near = nullptr;
+    TLoggedBlock* far = nullptr;
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        PaintLog painted;
+    } cases[] = {
+        {"moved into the view", [&] { far->SetLeft(200); }, {"Near", "Far", "Link"}},
+        {"moved out of the view", [&] { near->SetLeft(600); }, {}},
+        {"hidden", [&] { near->SetVisible(false); }, {}},
+        {"moved in and sent to the back", [&] { far->SetLeft(20); diagram->SendToBack(far); }, {"Far", "Near", "Link"}},
+        // The new block may take the address of the one that went.
+        {"replaced by one outside", [&] { delete near; Block("Other", Rect(600, 60, 650, 90)); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        diagram->Clear();
+        near = Block("Near", Rect(10, 10, 50, 50));
+        far = Block("Far", Rect(600, 10, 650, 50));
+        far->LinkPoints()->AddLinkPoint(0, 50);
+        auto* link = new TLoggedLink(form.get(), &log);
+        link->SetName("Link");
+        link->Handles()->Items(0)->SetOrX(600);
+        link->Handles()->Items(0)->SetOrY(30);
+        link->Handles()->Items(1)->SetOrX(700);
+        link->Handles()->Items(1)->SetOrY(100);
+        link->SetDiagram(diagram);
+        link->SourceLinkPoint()->SetAnchor(far);
+        link->SourceLinkPoint()->SetAnchorIndex(0);
+        Paint();
+        ASSERT_EQ(log, (PaintLog{"Near"}));
+        c.edit();
+        Paint();
+        EXPECT_EQ(log, c.painted);
+    }
 }
 
 TEST_F(FrameFixture, LayersDecideWhatIsShown)
