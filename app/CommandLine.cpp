@@ -32,6 +32,14 @@ struct THost {
     TatDiagram* Diagram;
 };
 
+// The document outlives the run on purpose: the process ends right after,
+// and taking tens of thousands of objects apart one by one cost more than
+// saving them. What the run prints is flushed by then.
+THost& LeakedHost()
+{
+    return *new THost;
+}
+
 QString ErrorText(const std::exception& e)
 {
     if (auto* d = dynamic_cast<const EDiagramError*>(&e))
@@ -42,7 +50,7 @@ QString ErrorText(const std::exception& e)
 int Check(const QStringList& files)
 {
     QTextStream out(stdout);
-    THost host;
+    THost& host = LeakedHost();
     int failures = 0;
     for (const QString& file : files) {
         try {
@@ -64,7 +72,7 @@ int Export(const QString& output, const QString& input)
         err << "Cannot export to \"" << output << "\": the file type is not supported\n";
         return 1;
     }
-    THost host;
+    THost& host = LeakedHost();
     try {
         host.Diagram->LoadFromFile(input);
         host.Diagram->SaveToFile(output);
