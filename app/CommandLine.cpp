@@ -4,8 +4,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 #include "diagram/Component.h"
 #include "diagram/control/Diagram.h"
@@ -83,6 +86,24 @@ int Export(const QString& output, const QString& input)
     return 0;
 }
 
+// Loading a large diagram makes hundreds of thousands of small allocations
+// on fresh memory; on 4 KB pages the page faults cost about as much as the
+// work itself. The C library puts its heap on huge pages only when told so
+// as the process starts, so a run not started that way starts itself once
+// more with it. A setting the caller made is left as it is.
+void RestartWithHugePages(char** argv)
+{
+    static const char tunable[] = "glibc.malloc.hugetlb=1";
+    const char* current = std::getenv("GLIBC_TUNABLES");
+    if (current && std::strstr(current, "glibc.malloc.hugetlb"))
+        return;
+    const std::string value = current && *current ? std::string(current) + ":" + tunable : std::string(tunable);
+    if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
+        return;
+    ::execv("/proc/self/exe", argv);
+    // Not restarted: the run goes on as it was started.
+}
+
 } // namespace
 
 bool IsCommandLineRun(int argc, char** argv)
@@ -98,6 +119,7 @@ bool IsCommandLineRun(int argc, char** argv)
 
 int RunCommandLine(int argc, char** argv)
 {
+    RestartWithHugePages(argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("Quillmap");
     QCoreApplication::setApplicationVersion(QUILLMAP_VERSION);

@@ -180,33 +180,40 @@ void TDiagramDocument::LoadFromFile(const QString& fileName)
 {
     // The whole file is read and parsed before the document is touched, so a
     // file that cannot be opened or parsed costs the user nothing.
-    const QByteArray text = ReadDiagramFile(fileName);
     TStreamObject root;
-    try {
-        root = ParseStreamText(text);
-    } catch (const EDiagramError& e) {
-        throw EReadError(QString("%1: %2").arg(fileName, e.Message()));
-    }
-    // A failure while the objects are made puts the document back as it was
-    // from a snapshot; the undo history and the modified state are not
-    // touched until the file has loaded completely.
-    const TDiagramSnapshot before = TDiagramSnapshot::Take(*this);
-    try {
-        {
-            LoadingGuard loading(*this);
-            Clear();
+    {
+        const QByteArray text = ReadDiagramFile(fileName);
+        try {
+            root = ParseStreamText(text);
+        } catch (const EDiagramError& e) {
+            throw EReadError(QString("%1: %2").arg(fileName, e.Message()));
         }
-        ReadStreamTree(root);
-    } catch (const EDiagramError& e) {
-        {
-            LoadingGuard loading(*this);
-            Clear();
-        }
-        ReadStreamTree(ParseCompactStream(before.Joined()));
-        if (auto* atLine = dynamic_cast<const ELineReadError*>(&e))
-            throw EReadError(QString("%1, line %2: %3").arg(fileName).arg(atLine->Line()).arg(e.Message()));
-        throw EReadError(QString("%1: %2").arg(fileName, e.Message()));
     }
+    {
+        // A failure while the objects are made puts the document back as it
+        // was from a snapshot; the undo history and the modified state are
+        // not touched until the file has loaded completely.
+        const TDiagramSnapshot before = TDiagramSnapshot::Take(*this);
+        try {
+            {
+                LoadingGuard loading(*this);
+                Clear();
+            }
+            ReadStreamTree(root);
+        } catch (const EDiagramError& e) {
+            {
+                LoadingGuard loading(*this);
+                Clear();
+            }
+            ReadStreamTree(ParseCompactStream(before.Joined()));
+            if (auto* atLine = dynamic_cast<const ELineReadError*>(&e))
+                throw EReadError(QString("%1, line %2: %3").arg(fileName).arg(atLine->Line()).arg(e.Message()));
+            throw EReadError(QString("%1: %2").arg(fileName, e.Message()));
+        }
+    }
+    // The parsed form goes before the undo history takes its first snapshot,
+    // so the two never take room at the same time.
+    root = TStreamObject();
     ClearUndoStack();
 }
 
