@@ -199,7 +199,7 @@ void TDiagramDocument::LoadFromFile(const QString& fileName)
                 LoadingGuard loading(*this);
                 Clear();
             }
-            ReadStreamTree(root);
+            ReadStreamTree(std::move(root));
         } catch (const EDiagramError& e) {
             {
                 LoadingGuard loading(*this);
@@ -211,8 +211,8 @@ void TDiagramDocument::LoadFromFile(const QString& fileName)
             throw EReadError(QString("%1: %2").arg(fileName, e.Message()));
         }
     }
-    // The parsed form goes before the undo history takes its first snapshot,
-    // so the two never take room at the same time.
+    // What is left of the parsed form goes before the undo history takes its
+    // first snapshot, so the two never take room at the same time.
     root = TStreamObject();
     ClearUndoStack();
 }
@@ -220,17 +220,25 @@ void TDiagramDocument::LoadFromFile(const QString& fileName)
 void TDiagramDocument::LoadFromStream(QIODevice& stream, bool text)
 {
     QByteArray data = stream.readAll();
-    TStreamObject root = text ? ParseStreamText(data) : ParseCompactStream(data);
-    ReadStreamTree(root);
+    ReadStreamTree(text ? ParseStreamText(data) : ParseCompactStream(data));
 }
 
 void TDiagramDocument::LoadFromText(const QByteArray& text)
 {
-    TStreamObject root = ParseStreamText(text);
-    ReadStreamTree(root);
+    ReadStreamTree(ParseStreamText(text));
 }
 
 void TDiagramDocument::ReadStreamTree(const TStreamObject& root)
+{
+    ReadStreamTree(root, nullptr);
+}
+
+void TDiagramDocument::ReadStreamTree(TStreamObject&& root)
+{
+    ReadStreamTree(root, &root);
+}
+
+void TDiagramDocument::ReadStreamTree(const TStreamObject& root, TStreamObject* spent)
 {
     {
         LoadingGuard loading(*this);
@@ -246,7 +254,10 @@ void TDiagramDocument::ReadStreamTree(const TStreamObject& root)
         SetComponentStateFlag(csLoading, true);
         SetComponentStateFlag(csReading, true);
         try {
-            reader.ReadDiagram(root);
+            if (spent)
+                reader.ReadDiagram(std::move(*spent));
+            else
+                reader.ReadDiagram(root);
         } catch (...) {
             // Objects read before the failure stay; they never saw their Loaded step.
             for (TDiagramControl* control : reader.ObjectsRead())

@@ -232,13 +232,27 @@ TStreamReader::TStreamReader(TDiagramDocument& diagram, const QString& reservedN
 
 void TStreamReader::ReadDiagram(const TStreamObject& root)
 {
+    ReadRoot(root, nullptr);
+}
+
+void TStreamReader::ReadDiagram(TStreamObject&& root)
+{
+    ReadRoot(root, &root.Children);
+}
+
+void TStreamReader::ReadRoot(const TStreamObject& root, std::vector<TStreamObject>* spent)
+{
     // Whatever class the outer block names, its properties are the diagram's.
     ReadProperties(FDiagram, FDiagram.Name(), root.Properties);
     // Objects hold a few collections each (cells, link points, handles);
     // room for them up front spares rehashing on large diagrams.
     FGenerations.reserve(root.Children.size() * 4);
-    for (const TStreamObject& child : root.Children)
-        ReadObject(child);
+    for (std::size_t i = 0; i < root.Children.size(); ++i) {
+        ReadObject(root.Children[i]);
+        // The block's room serves the objects still to come.
+        if (spent)
+            (*spent)[i] = TStreamObject();
+    }
     FLine = root.Line;
     AtLine([&] { FDiagram.Loaded(); });
     RunLoaded();
