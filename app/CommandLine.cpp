@@ -4,8 +4,11 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 #include "diagram/Component.h"
 #include "diagram/control/Diagram.h"
@@ -32,6 +35,14 @@ struct THost {
     TatDiagram* Diagram;
 };
 
+// The document outlives the run on purpose: the process ends right after,
+// and taking tens of thousands of objects apart one by one cost more than
+// saving them. What the run prints is flushed by then.
+THost& LeakedHost()
+{
+    return *new THost;
+}
+
 QString ErrorText(const std::exception& e)
 {
     if (auto* d = dynamic_cast<const EDiagramError*>(&e))
@@ -42,7 +53,7 @@ QString ErrorText(const std::exception& e)
 int Check(const QStringList& files)
 {
     QTextStream out(stdout);
-    THost host;
+    THost& host = LeakedHost();
     int failures = 0;
     for (const QString& file : files) {
         try {
@@ -64,7 +75,7 @@ int Export(const QString& output, const QString& input)
         err << "Cannot export to \"" << output << "\": the file type is not supported\n";
         return 1;
     }
-    THost host;
+    THost& host = LeakedHost();
     try {
         host.Diagram->LoadFromFile(input);
         host.Diagram->SaveToFile(output);
@@ -73,6 +84,24 @@ int Export(const QString& output, const QString& input)
         return 1;
     }
     return 0;
+}
+
+// Loading a large diagram makes hundreds of thousands of small allocations
+// on fresh memory; on 4 KB pages the page faults cost about as much as the
+// work itself. The C library puts its heap on huge pages only when told so
+// as the process starts, so a run not started that way starts itself once
+// more with it. A setting the caller made is left as it is.
+void RestartWithHugePages(char** argv)
+{
+    static const char tunable[] = "glibc.malloc.hugetlb=1";
+    const char* current = std::getenv("GLIBC_TUNABLES");
+    if (current && std::strstr(current, "glibc.malloc.hugetlb"))
+        return;
+    const std::string value = current && *current ? std::string(current) + ":" + tunable : std::string(tunable);
+    if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
+        return;
+    ::execv("/proc/self/exe", argv);
+    // Not restarted: the run goes on as it was started.
 }
 
 } // namespace
@@ -90,6 +119,7 @@ bool IsCommandLineRun(int argc, char** argv)
 
 int RunCommandLine(int argc, char** argv)
 {
+    RestartWithHugePages(argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("Quillmap");
     QCoreApplication::setApplicationVersion(QUILLMAP_VERSION);

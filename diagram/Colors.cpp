@@ -52,11 +52,19 @@ const NamedValue kCharsets[] = {
 };
 
 template <std::size_t N>
-std::optional<QString> ToIdent(const NamedValue (&table)[N], int value)
+const char* NameOf(const NamedValue (&table)[N], int value)
 {
     for (const NamedValue& e : table)
         if (e.value == value)
-            return QString::fromLatin1(e.name);
+            return e.name;
+    return nullptr;
+}
+
+template <std::size_t N>
+std::optional<QString> ToIdent(const NamedValue (&table)[N], int value)
+{
+    if (const char* name = NameOf(table, value))
+        return QString::fromLatin1(name);
     return std::nullopt;
 }
 
@@ -98,3 +106,6 @@ std::optional<QString> CursorToIdent(int cursor) { return ToIdent(kCursors, curs
 std::optional<int> IdentToCursor(QStringView name) { return FromIdent(kCursors, name); }
 std::optional<QString> CharsetToIdent(int charset) { return ToIdent(kCharsets, charset); }
 std::optional<int> IdentToCharset(QStringView name) { return FromIdent(kCharsets, name); }
+const char* ColorIdentName(TColor c) { return NameOf(kColors, c); }
+const char* CursorIdentName(int cursor) { return NameOf(kCursors, cursor); }
+const char* CharsetIdentName(int charset) { return NameOf(kCharsets, charset); }

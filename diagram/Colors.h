@@ -81,6 +81,8 @@ TColor ColorToRGB(TColor c);
 // Value to name and name to value (names compared ignoring case).
 std::optional<QString> ColorToIdent(TColor c);
 std::optional<TColor> IdentToColor(QStringView name);
+// The writer's form: the name as it is written, or null for none.
+const char* ColorIdentName(TColor c);
 
 using TCursor = std::int16_t;
 inline constexpr TCursor crDefault = 0;
@@ -109,6 +111,7 @@ inline constexpr TCursor crSize = -22;
 
 std::optional<QString> CursorToIdent(int cursor);
 std::optional<int> IdentToCursor(QStringView name);
+const char* CursorIdentName(int cursor);
 
 using TFontCharset = std::uint8_t;
 inline constexpr TFontCharset ANSI_CHARSET = 0;
@@ -118,3 +121,4 @@ inline constexpr TFontCharset OEM_CHARSET = 255;
 
 std::optional<QString> CharsetToIdent(int charset);
 std::optional<int> IdentToCharset(QStringView name);
+const char* CharsetIdentName(int charset);

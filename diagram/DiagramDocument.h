@@ -139,6 +139,10 @@ public:
     void WriteDiagram(TStreamSink& sink);
     // Replaces the document by a parsed stream (the reading steps after parsing).
     void ReadStreamTree(const TStreamObject& root);
+    // The same, letting go of each object's part of the parsed form once the
+    // object is made, so a large file's parsed form and its objects do not
+    // take their full room at the same time.
+    void ReadStreamTree(TStreamObject&& root);
     void Loaded() override;
 
     void PushUndoStack(const QString& actionName);
@@ -236,6 +240,9 @@ protected:
 private:
     // Undo and Redo rebuild only the objects that differ, on the lists directly.
     friend class TDiagramUndoStack;
+    // Both reading forms; `spent` is the parsed form itself when its object
+    // blocks may be emptied as they are read.
+    void ReadStreamTree(const TStreamObject& root, TStreamObject* spent);
     void DiagramFontChanged();
 
     void LeaveFamilyList(TDiagramControl* control);

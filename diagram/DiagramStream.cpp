@@ -185,50 +185,65 @@ void TDiagramDocument::LoadFromFile(const QString& fileName)
 {
     // The whole file is read and parsed before the document is touched, so a
     // file that cannot be opened or parsed costs the user nothing.
-    const QByteArray text = ReadDiagramFile(fileName);
     TStreamObject root;
-    try {
-        root = ParseStreamText(text);
-    } catch (const EDiagramError& e) {
-        throw EReadError(QString("%1: %2").arg(fileName, e.Message()));
-    }
-    // A failure while the objects are made puts the document back as it was
-    // from a snapshot; the undo history and the modified state are not
-    // touched until the file has loaded completely.
-    const TDiagramSnapshot before = TDiagramSnapshot::Take(*this);
-    try {
-        {
-            LoadingGuard loading(*this);
-            Clear();
+    {
+        const QByteArray text = ReadDiagramFile(fileName);
+        try {
+            root = ParseStreamText(text);
+        } catch (const EDiagramError& e) {
+            throw EReadError(QString("%1: %2").arg(fileName, e.Message()));
         }
-        ReadStreamTree(root);
-    } catch (const EDiagramError& e) {
-        {
-            LoadingGuard loading(*this);
-            Clear();
-        }
-        ReadStreamTree(ParseCompactStream(before.Joined()));
-        if (auto* atLine = dynamic_cast<const ELineReadError*>(&e))
-            throw EReadError(QString("%1, line %2: %3").arg(fileName).arg(atLine->Line()).arg(e.Message()));
-        throw EReadError(QString("%1: %2").arg(fileName, e.Message()));
     }
+    {
+        // A failure while the objects are made puts the document back as it
+        // was from a snapshot; the undo history and the modified state are
+        // not touched until the file has loaded completely.
+        const TDiagramSnapshot before = TDiagramSnapshot::Take(*this);
+        try {
+            {
+                LoadingGuard loading(*this);
+                Clear();
+            }
+            ReadStreamTree(std::move(root));
+        } catch (const EDiagramError& e) {
+            {
+                LoadingGuard loading(*this);
+                Clear();
+            }
+            ReadStreamTree(ParseCompactStream(before.Joined()));
+            if (auto* atLine = dynamic_cast<const ELineReadError*>(&e))
+                throw EReadError(QString("%1, line %2: %3").arg(fileName).arg(atLine->Line()).arg(e.Message()));
+            throw EReadError(QString("%1: %2").arg(fileName, e.Message()));
+        }
+    }
+    // What is left of the parsed form goes before the undo history takes its
+    // first snapshot, so the two never take room at the same time.
+    root = TStreamObject();
     ClearUndoStack();
 }
 
 void TDiagramDocument::LoadFromStream(QIODevice& stream, bool text)
 {
     QByteArray data = stream.readAll();
-    TStreamObject root = text ? ParseStreamText(data) : ParseCompactStream(data);
-    ReadStreamTree(root);
+    ReadStreamTree(text ? ParseStreamText(data) : ParseCompactStream(data));
 }
 
 void TDiagramDocument::LoadFromText(const QByteArray& text)
 {
-    TStreamObject root = ParseStreamText(text);
-    ReadStreamTree(root);
+    ReadStreamTree(ParseStreamText(text));
 }
 
 void TDiagramDocument::ReadStreamTree(const TStreamObject& root)
+{
+    ReadStreamTree(root, nullptr);
+}
+
+void TDiagramDocument::ReadStreamTree(TStreamObject&& root)
+{
+    ReadStreamTree(root, &root);
+}
+
+void TDiagramDocument::ReadStreamTree(const TStreamObject& root, TStreamObject* spent)
 {
     {
         LoadingGuard loading(*this);
@@ -244,7 +259,10 @@ void TDiagramDocument::ReadStreamTree(const TStreamObject& root)
         SetComponentStateFlag(csLoading, true);
         SetComponentStateFlag(csReading, true);
         try {
-            reader.ReadDiagram(root);
+            if (spent)
+                reader.ReadDiagram(std::move(*spent));
+            else
+                reader.ReadDiagram(root);
         } catch (...) {
             // Objects read before the failure stay; they never saw their Loaded step.
             for (TDiagramControl* control : reader.ObjectsRead())

@@ -48,16 +48,55 @@ const TPropInfo* FindProp(const TClassInfo& info, const QString& name)
 constexpr double MaxCoordinate = qm::MaxCoordinate;
 
 // The largest value an integer property may take: positions and sizes are
-// limited, other integers keep their whole range.
+// limited, other integers keep their whole range. Known per property after
+// the first time, as integers are most of what a file holds.
 std::int64_t IntegerLimit(const TPropInfo& p)
 {
-    static const QStringList positions = {"Left", "Top", "X", "Y"};
-    static const QStringList sizes = {"Width", "Height", "MinWidth", "MinHeight", "Size"};
-    if (positions.contains(p.Name))
-        return qm::MaxCoordinate;
-    if (sizes.contains(p.Name))
-        return qm::MaxSize;
-    return std::numeric_limits<std::int64_t>::max();
+    static std::unordered_map<const TPropInfo*, std::int64_t> limits;
+    auto [it, made] = limits.try_emplace(&p, std::numeric_limits<std::int64_t>::max());
+    if (made) {
+        static const QStringList positions = {"Left", "Top", "X", "Y"};
+        static const QStringList sizes = {"Width", "Height", "MinWidth", "MinHeight", "Size"};
+        if (positions.contains(p.Name))
+            it->second = qm::MaxCoordinate;
+        else if (sizes.contains(p.Name))
+            it->second = qm::MaxSize;
+    }
+    return it->second;
+}
+
+// A property path as found on an object of a class: each step's class and
+// property, the settings objects passed through first. Files repeat a few
+// dozen paths over thousands of objects; the path is split and looked up
+// once, and later objects only check that they meet the same classes.
+struct TPathStep {
+    const TClassInfo* Class;
+    const TPropInfo* Prop;
+};
+using TResolvedPath = std::vector<TPathStep>;
+
+QHash<QString, TResolvedPath>& KnownPaths(const TClassInfo& cls)
+{
+    static std::unordered_map<const TClassInfo*, QHash<QString, TResolvedPath>> known;
+    return known[&cls];
+}
+
+// The object a known path leads to from `instance`, or null when this
+// object differs from the one the path was found on (another settings class
+// on the way, or none there): the full search then decides.
+TPersistent* Follow(TPersistent& instance, const TResolvedPath& steps)
+{
+    TPersistent* target = &instance;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (&target->ClassInfo() != steps[i].Class)
+            return nullptr;
+        if (i + 1 < steps.size()) {
+            target = steps[i].Prop->GetObject(*target);
+            if (!target)
+                return nullptr;
+        }
+    }
+    return target;
 }
 
 bool IsIdentifier(const QString& text)
@@ -193,13 +232,27 @@ TStreamReader::TStreamReader(TDiagramDocument& diagram, const QString& reservedN
 
 void TStreamReader::ReadDiagram(const TStreamObject& root)
 {
+    ReadRoot(root, nullptr);
+}
+
+void TStreamReader::ReadDiagram(TStreamObject&& root)
+{
+    ReadRoot(root, &root.Children);
+}
+
+void TStreamReader::ReadRoot(const TStreamObject& root, std::vector<TStreamObject>* spent)
+{
     // Whatever class the outer block names, its properties are the diagram's.
     ReadProperties(FDiagram, FDiagram.Name(), root.Properties);
     // Objects hold a few collections each (cells, link points, handles);
     // room for them up front spares rehashing on large diagrams.
     FGenerations.reserve(root.Children.size() * 4);
-    for (const TStreamObject& child : root.Children)
-        ReadObject(child);
+    for (std::size_t i = 0; i < root.Children.size(); ++i) {
+        ReadObject(root.Children[i]);
+        // The block's room serves the objects still to come.
+        if (spent)
+            (*spent)[i] = TStreamObject();
+    }
     FLine = root.Line;
     AtLine([&] { FDiagram.Loaded(); });
     RunLoaded();
@@ -320,16 +373,28 @@ void TStreamReader::ReadProperties(TPersistent& instance, const QString& objectN
 void TStreamReader::ApplyProperty(TPersistent& instance, const TStreamProperty& property)
 {
     FLine = property.Line;
+    QHash<QString, TResolvedPath>& known = KnownPaths(instance.ClassInfo());
+    const auto found = known.constFind(property.Path);
+    if (found != known.constEnd()) {
+        if (TPersistent* target = Follow(instance, found.value())) {
+            const TPropInfo& prop = *found.value().back().Prop;
+            ApplyValue(*target, prop, property.Value);
+            return;
+        }
+    }
     TPersistent* target = &instance;
     const TPropInfo* prop = nullptr;
+    TResolvedPath steps;
     if (!property.Path.contains(QLatin1Char('.'))) {
         prop = FindProp(target->ClassInfo(), property.Path);
+        steps.push_back({&target->ClassInfo(), prop});
     } else {
         const QStringList parts = property.Path.split(QLatin1Char('.'));
         for (qsizetype i = 0; i < parts.size(); ++i) {
             prop = FindProp(target->ClassInfo(), parts[i]);
             if (!prop)
                 NoProperty(property.Path);
+            steps.push_back({&target->ClassInfo(), prop});
             if (i + 1 < parts.size()) {
                 if (prop->Kind != TPropKind::Object || !prop->GetObject)
                     NoProperty(property.Path);
@@ -341,6 +406,8 @@ void TStreamReader::ApplyProperty(TPersistent& instance, const TStreamProperty& 
     }
     if (!prop || !prop->HasSetter())
         NoProperty(property.Path);
+    if (found == known.constEnd())
+        known.insert(property.Path, std::move(steps));
     ApplyValue(*target, *prop, property.Value);
 }
 

@@ -36,6 +36,8 @@ public:
     // Applies the root block's properties to the diagram and creates its
     // objects in file order, then runs the Loaded steps and resolves references.
     void ReadDiagram(const TStreamObject& root);
+    // The same, emptying each object's block once the object is made.
+    void ReadDiagram(TStreamObject&& root);
 
     // Creates one object from its block (and, flattened, any blocks nested in
     // it) and makes it join the diagram. Objects read so far stay when a
@@ -54,6 +56,7 @@ public:
     const std::vector<TDiagramControl*>& ObjectsRead() const { return FObjects; }
 
 private:
+    void ReadRoot(const TStreamObject& root, std::vector<TStreamObject>* spent);
     struct TItemLink {
         TCollection* Collection;
         int Index;

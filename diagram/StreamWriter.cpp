@@ -1,5 +1,6 @@
 #include "diagram/StreamWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -213,95 +214,206 @@ void WriteComponent(TStreamSink& sink, TComponent& component)
     sink.EndObject();
 }
 
-QString FormatStreamFloat(double value)
+int FormatStreamFloat(double value, char* out)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 15);
-    std::string sci(buf, res.ptr);
-    bool negative = sci[0] == '-';
-    if (negative)
-        sci.erase(0, 1);
-    std::size_t ePos = sci.find('e');
-    int exponent = std::atoi(sci.c_str() + ePos + 1);
-    std::string digits;
-    for (std::size_t i = 0; i < ePos; ++i)
-        if (sci[i] != '.')
-            digits += sci[i];
-    std::string out = negative ? "-" : "";
+    char* const begin = out;
+    if (!std::isfinite(value)) {
+        *out = '0';
+        return 1;
+    }
+    // Sixteen significant digits, d.ddddddddddddddde±x.
+    char sci[40];
+    char* sciEnd = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, 15).ptr;
+    const char* p = sci;
+    if (*p == '-') {
+        *out++ = '-';
+        ++p;
+    }
+    const char* const e = std::find(p, static_cast<const char*>(sciEnd), 'e');
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), sciEnd, exponent);
+    char digits[24];
+    int count = 0;
+    for (const char* d = p; d < e; ++d)
+        if (*d != '.')
+            digits[count++] = *d;
+    auto zeros = [&](int n) {
+        std::memset(out, '0', std::size_t(n));
+        out += n;
+    };
+    auto copy = [&](const char* from, int n) {
+        std::memcpy(out, from, std::size_t(n));
+        out += n;
+    };
     if (exponent >= 16) {
-        out += digits.substr(0, 1) + "." + digits.substr(1) + std::string(18 - (digits.size() - 1), '0');
-        out += "E+" + std::to_string(exponent);
+        *out++ = digits[0];
+        *out++ = '.';
+        copy(digits + 1, count - 1);
+        zeros(18 - (count - 1));
+        *out++ = 'E';
+        *out++ = '+';
+        out = std::to_chars(out, out + 8, exponent).ptr;
     } else if (exponent >= 0) {
-        out += digits.substr(0, std::size_t(exponent) + 1) + ".";
-        std::string frac = digits.substr(std::size_t(exponent) + 1);
-        out += frac + std::string(18 - frac.size(), '0');
+        copy(digits, exponent + 1);
+        *out++ = '.';
+        const int fraction = count - (exponent + 1);
+        copy(digits + exponent + 1, fraction);
+        zeros(18 - fraction);
     } else if (exponent >= -3) {
-        std::string frac = std::string(std::size_t(-exponent - 1), '0') + digits;
-        out += "0." + frac + std::string(18 - frac.size(), '0');
+        *out++ = '0';
+        *out++ = '.';
+        zeros(-exponent - 1);
+        copy(digits, count);
+        zeros(18 - (-exponent - 1 + count));
     } else {
         // Fewer than 16 significant digits fit in the 18 places: round there.
-        res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 18);
-        return QString::fromLatin1(buf, int(res.ptr - buf));
+        return int(std::to_chars(begin, begin + MaxStreamFloatLength, value, std::chars_format::fixed, 18).ptr - begin);
     }
-    return QString::fromStdString(out);
+    return int(out - begin);
+}
+
+QString FormatStreamFloat(double value)
+{
+    char buf[MaxStreamFloatLength];
+    return QString::fromLatin1(buf, FormatStreamFloat(value, buf));
 }
 
 // ---- text
 
+namespace {
+
+// A name as the 8-bit text writes it: characters beyond Latin-1 become '?',
+// as a conversion would make them.
+QByteArray Latin1Of(const QString& text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* out = bytes.data();
+    for (QChar c : text)
+        *out++ = c.unicode() < 256 ? char(c.unicode()) : '?';
+    return bytes;
+}
+
+// Paths and value names are few and written by the hundred thousand: each
+// is converted once, paths by their number in the compact form's table,
+// names by their enumeration and value.
+const QByteArray& PathBytes(quint32 number)
+{
+    static std::vector<QByteArray> paths;
+    if (number >= paths.size())
+        paths.resize(std::size_t(number) + 1);
+    QByteArray& bytes = paths[number];
+    if (bytes.isEmpty())
+        if (const QString* path = CompactPath(number))
+            bytes = Latin1Of(*path);
+    return bytes;
+}
+
+const std::vector<QByteArray>& EnumNames(const TEnumInfo& info)
+{
+    static std::unordered_map<const TEnumInfo*, std::vector<QByteArray>> names;
+    auto [it, made] = names.try_emplace(&info);
+    if (made)
+        for (const QString& name : info.Names)
+            it->second.push_back(Latin1Of(name));
+    return it->second;
+}
+
+const QByteArray* EnumName(const TEnumInfo* info, std::int64_t value)
+{
+    if (!info || value < 0)
+        return nullptr;
+    const std::vector<QByteArray>& names = EnumNames(*info);
+    if (std::uint64_t(value) >= names.size() || names[std::size_t(value)].isEmpty())
+        return nullptr;
+    return &names[std::size_t(value)];
+}
+
+constexpr int IndentTableLevels = 32;
+constexpr char kSpaces[] = "                                                                ";
+static_assert(sizeof kSpaces == 2 * IndentTableLevels + 1);
+
+} // namespace
+
+const QByteArray& TTextStreamWriter::Text() const
+{
+    if (FOut.size() != FLength)
+        FOut.resize(FLength);
+    return FOut;
+}
+
+void TTextStreamWriter::Grow(qsizetype size)
+{
+    // Doubling keeps the copies of a large text to a few.
+    FOut.resize(std::max(FOut.size() * 2, FLength + size + 4096));
+}
+
+void TTextStreamWriter::Indent(int level)
+{
+    for (; level > IndentTableLevels; level -= IndentTableLevels)
+        Append(kSpaces, 2 * IndentTableLevels);
+    Append(kSpaces, 2 * level);
+}
+
 void TTextStreamWriter::NewLine(int level)
 {
-    FOut.append("\r\n", 2);
-    FOut.append(level * 2, ' ');
+    AppendLiteral("\r\n");
+    Indent(level);
 }
 
 void TTextStreamWriter::Put(const QString& text)
 {
-    // Straight into the output (characters outside Latin-1 become '?', as a
-    // conversion would make them): a converted copy per token was a large
-    // part of the time spent saving big diagrams.
-    const qsizetype at = FOut.size();
-    FOut.resize(at + text.size());
-    char* out = FOut.data() + at;
+    char* out = Room(text.size());
     for (QChar c : text)
         *out++ = c.unicode() < 256 ? char(c.unicode()) : '?';
+    FLength += text.size();
 }
 
-void TTextStreamWriter::PutLatin1(const char* text)
+void TTextStreamWriter::PutIdent(QByteArrayView text)
 {
-    FOut.append(text, qsizetype(std::strlen(text)));
+    StartValue();
+    Append(text);
+    EndValue();
 }
 
 void TTextStreamWriter::BeginObject(const QString& name, const QString& className)
 {
-    FOut.append(FObjectLevel * 2, ' ');
-    PutLatin1("object ");
+    Indent(FObjectLevel);
+    AppendLiteral("object ");
     if (!name.isEmpty()) {
         Put(name);
-        PutLatin1(": ");
+        AppendLiteral(": ");
     }
     Put(className);
-    FOut.append("\r\n", 2);
+    AppendLiteral("\r\n");
     ++FObjectLevel;
 }
 
 void TTextStreamWriter::EndObject()
 {
     --FObjectLevel;
-    FOut.append(FObjectLevel * 2, ' ');
-    PutLatin1("end\r\n");
+    Indent(FObjectLevel);
+    AppendLiteral("end\r\n");
 }
 
-void TTextStreamWriter::BeginProperty(const QString& path)
+void TTextStreamWriter::StartPropertyLine()
 {
     int level = FObjectLevel;
     if (!FFrames.empty() && FFrames.back().Kind == fkItem)
         level = FFrames.back().Level + 1;
-    FOut.append(level * 2, ' ');
-    Put(path);
-    PutLatin1(" = ");
+    Indent(level);
     FFrames.push_back({fkProperty, level});
+}
+
+void TTextStreamWriter::BeginProperty(const QString& path)
+{
+    BeginStoredProperty(path, CompactPathNumber(path));
+}
+
+void TTextStreamWriter::BeginStoredProperty(const QString&, quint32 pathNumber)
+{
+    StartPropertyLine();
+    Append(PathBytes(pathNumber));
+    AppendLiteral(" = ");
 }
 
 int TTextStreamWriter::StartValue()
@@ -319,21 +431,22 @@ void TTextStreamWriter::EndValue()
 {
     if (FFrames.back().Kind == fkProperty) {
         FFrames.pop_back();
-        FOut.append("\r\n", 2);
+        AppendLiteral("\r\n");
     }
 }
 
 void TTextStreamWriter::IntegerValue(std::int64_t value)
 {
     StartValue();
-    FOut.append(QByteArray::number(qlonglong(value)));
+    char* out = Room(24);
+    FLength += std::to_chars(out, out + 24, value).ptr - out;
     EndValue();
 }
 
 void TTextStreamWriter::FloatValue(double value)
 {
     StartValue();
-    Put(FormatStreamFloat(value));
+    FLength += FormatStreamFloat(value, Room(MaxStreamFloatLength));
     EndValue();
 }
 
@@ -342,7 +455,7 @@ void TTextStreamWriter::StringValue(const QString& value)
     int level = StartValue();
     const int length = int(value.size());
     if (length == 0) {
-        PutLatin1("''");
+        AppendLiteral("''");
         EndValue();
         return;
     }
@@ -353,31 +466,36 @@ void TTextStreamWriter::StringValue(const QString& value)
         NewLine(level);
     }
     auto quotable = [](QChar c) { return c.unicode() >= 32 && c.unicode() != 39 && c.unicode() <= 255; };
+    const QChar* text = value.constData();
     int i = 0;
     int lineStart = 0;
     while (i < length) {
         bool lineFull = false;
-        if (quotable(value[i])) {
+        if (quotable(text[i])) {
             int runStart = i;
             do
                 ++i;
-            while (i < length && quotable(value[i]) && i - lineStart < 64);
+            while (i < length && quotable(text[i]) && i - lineStart < 64);
             if (i - lineStart >= 64)
                 lineFull = true;
-            FOut.append('\'');
-            FOut.append(value.mid(runStart, i - runStart).toLatin1());
-            FOut.append('\'');
+            char* out = Room(i - runStart + 2);
+            *out++ = '\'';
+            for (int k = runStart; k < i; ++k)
+                *out++ = char(text[k].unicode());
+            *out = '\'';
+            FLength += i - runStart + 2;
         } else {
             // Control characters, the apostrophe and characters beyond the
             // 8-bit range are written as codes, so nothing is lost.
-            FOut.append('#');
-            FOut.append(QByteArray::number(value[i].unicode()));
+            char* out = Room(8);
+            *out = '#';
+            FLength += std::to_chars(out + 1, out + 8, int(text[i].unicode())).ptr - out;
             ++i;
             if (i - lineStart >= 64)
                 lineFull = true;
         }
         if (lineFull && i < length) {
-            PutLatin1(" +");
+            AppendLiteral(" +");
             NewLine(level);
             lineStart = i;
         }
@@ -395,42 +513,103 @@ void TTextStreamWriter::IdentValue(const QString& value)
 void TTextStreamWriter::SetValue(const QStringList& members)
 {
     StartValue();
-    Put(QLatin1Char('[') + members.join(QLatin1String(", ")) + QLatin1Char(']'));
+    Append('[');
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        if (i > 0)
+            AppendLiteral(", ");
+        Put(members[i]);
+    }
+    Append(']');
     EndValue();
+}
+
+void TTextStreamWriter::OrdinalValue(const TPropInfo& p, std::int64_t v)
+{
+    // As the general form writes them, without a string made per value.
+    const char* name = nullptr;
+    switch (p.Kind) {
+    case TPropKind::Boolean:
+    case TPropKind::Enumeration:
+        if (const QByteArray* known = EnumName(p.Enum, v)) {
+            PutIdent(*known);
+            return;
+        }
+        break;
+    case TPropKind::Set: {
+        StartValue();
+        Append('[');
+        bool first = true;
+        for (int i = 0; i < 64; ++i)
+            if ((std::uint64_t(v) >> i) & 1u)
+                if (const QByteArray* member = EnumName(p.Enum, i)) {
+                    if (!first)
+                        AppendLiteral(", ");
+                    Append(*member);
+                    first = false;
+                }
+        Append(']');
+        EndValue();
+        return;
+    }
+    case TPropKind::Color:
+        v = std::int32_t(v);
+        name = ColorIdentName(TColor(v));
+        break;
+    case TPropKind::Cursor:
+        name = CursorIdentName(int(v));
+        break;
+    case TPropKind::Charset:
+        name = CharsetIdentName(int(v));
+        break;
+    default:
+        break;
+    }
+    if (name)
+        PutIdent(QByteArrayView(name));
+    else
+        IntegerValue(v);
 }
 
 void TTextStreamWriter::BinaryValue(const QByteArray& value)
 {
     int level = StartValue();
-    FOut.append('{');
+    Append('{');
     const bool multiLine = value.size() >= 32;
+    static const char hex[] = "0123456789ABCDEF";
     for (qsizetype pos = 0; pos < value.size(); pos += 32) {
         if (multiLine)
             NewLine(level + 1);
-        FOut.append(value.mid(pos, 32).toHex().toUpper());
+        const qsizetype end = std::min(value.size(), pos + 32);
+        char* out = Room(2 * (end - pos));
+        for (qsizetype k = pos; k < end; ++k) {
+            const auto byte = static_cast<unsigned char>(value[k]);
+            *out++ = hex[byte >> 4];
+            *out++ = hex[byte & 15];
+        }
+        FLength += 2 * (end - pos);
     }
-    FOut.append('}');
+    Append('}');
     EndValue();
 }
 
 void TTextStreamWriter::BeginList()
 {
     int level = StartValue();
-    FOut.append('(');
+    Append('(');
     FFrames.push_back({fkList, level});
 }
 
 void TTextStreamWriter::EndList()
 {
     FFrames.pop_back();
-    FOut.append(')');
+    Append(')');
     EndValue();
 }
 
 void TTextStreamWriter::BeginCollection()
 {
     int level = StartValue();
-    FOut.append('<');
+    Append('<');
     FFrames.push_back({fkCollection, level});
 }
 
@@ -438,7 +617,7 @@ void TTextStreamWriter::BeginItem()
 {
     int level = FFrames.back().Level + 1;
     NewLine(level);
-    PutLatin1("item\r\n");
+    AppendLiteral("item\r\n");
     FFrames.push_back({fkItem, level});
 }
 
@@ -446,14 +625,14 @@ void TTextStreamWriter::EndItem()
 {
     int level = FFrames.back().Level;
     FFrames.pop_back();
-    FOut.append(level * 2, ' ');
-    PutLatin1("end");
+    Indent(level);
+    AppendLiteral("end");
 }
 
 void TTextStreamWriter::EndCollection()
 {
     FFrames.pop_back();
-    FOut.append('>');
+    Append('>');
     EndValue();
 }
 

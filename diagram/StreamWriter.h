@@ -25,22 +25,28 @@ void WriteComponent(TStreamSink& sink, TComponent& component);
 // A floating-point value as the text writes it: rounded to 16 significant
 // digits, 18 digits after the point (exponent form past 16 integer digits).
 QString FormatStreamFloat(double value);
+// The same into a buffer of at least MaxStreamFloatLength characters;
+// returns the number written.
+inline constexpr int MaxStreamFloatLength = 48;
+int FormatStreamFloat(double value, char* out);
 
 // The text form: 8-bit, CR LF, two spaces per level.
 class TTextStreamWriter : public TStreamSink {
 public:
     // The text is built in memory; nothing reaches a file until it is complete.
-    const QByteArray& Text() const { return FOut; }
+    const QByteArray& Text() const;
 
     void BeginObject(const QString& name, const QString& className) override;
     void EndObject() override;
     void BeginProperty(const QString& path) override;
+    void BeginStoredProperty(const QString& path, quint32 pathNumber) override;
     void IntegerValue(std::int64_t value) override;
     void FloatValue(double value) override;
     void StringValue(const QString& value) override;
     void IdentValue(const QString& value) override;
     void SetValue(const QStringList& members) override;
     void BinaryValue(const QByteArray& value) override;
+    void OrdinalValue(const TPropInfo& prop, std::int64_t value) override;
     void BeginList() override;
     void EndList() override;
     void BeginCollection() override;
@@ -59,10 +65,36 @@ private:
     int StartValue();
     void EndValue();
     void NewLine(int level);
+    void Indent(int level);
+    void StartPropertyLine();
+    // Room for `size` more bytes at the end of the text.
+    char* Room(qsizetype size)
+    {
+        if (FOut.size() - FLength < size)
+            Grow(size);
+        return FOut.data() + FLength;
+    }
+    void Grow(qsizetype size);
+    void Append(const char* text, qsizetype size)
+    {
+        std::memcpy(Room(size), text, std::size_t(size));
+        FLength += size;
+    }
+    void Append(char c)
+    {
+        *Room(1) = c;
+        ++FLength;
+    }
+    template <std::size_t N>
+    void AppendLiteral(const char (&text)[N]) { Append(text, qsizetype(N - 1)); }
+    void Append(QByteArrayView text) { Append(text.data(), text.size()); }
     void Put(const QString& text);
-    void PutLatin1(const char* text);
+    void PutIdent(QByteArrayView text);
 
-    QByteArray FOut;
+    // Written up to FLength; the bytes beyond are room to grow into, cut
+    // off when the text is asked for.
+    mutable QByteArray FOut;
+    qsizetype FLength = 0;
     int FObjectLevel = 0;
     std::vector<TFrame> FFrames;
 };
