@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -150,6 +151,42 @@ TEST_F(Recovery, ARunningProgramsCopyIsNotOffered)
     other.OfferRecovery();
     EXPECT_TRUE(other.asked.isEmpty());
     EXPECT_EQ(CopiesInFolder().size(), 1);
+}
+
+// A lock file is judged by whether its program still holds it, not by
+// half a minute of age: an empty one left behind does not hold its copy
+// back, and a running program's copy stays its own however old its lock.
+TEST_F(Recovery, LeftCopiesAreOfferedByWhetherTheirLockIsHeldNotByItsAge)
+{
+    auto writer = ModifiedForm();
+    now += 60000;
+    writer->AutosaveTick();
+    ASSERT_EQ(CopiesInFolder().size(), 1);
+    const QString folder = TRecoveryStore::DefaultFolder();
+    const QString held = folder + "/" + QFileInfo(CopiesInFolder().front()).completeBaseName() + ".lock";
+    ASSERT_TRUE(QFileInfo::exists(held));
+    // Its lock written an hour ago.
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile f(held);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(f.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    }
+    // A killed program's copy whose lock file is empty and five seconds old.
+    ASSERT_TRUE(QFile::copy(folder + "/" + CopiesInFolder().front(), folder + "/12345-1-1.dgr"));
+    {
+        QFile empty(folder + "/12345-1-1.lock");
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(empty.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    }
+
+    TRecoveryStore other;
+    std::vector<TLeftRecovery> left = other.ClaimLeftBehind();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left.front().Base.endsWith("/12345-1-1"));
+    other.Discard(left.front());
+    EXPECT_EQ(CopiesInFolder().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(held));
 }
 
 const char* const kChildVariable = "QUILLMAP_RECOVERY_CHILD";
