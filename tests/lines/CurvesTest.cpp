@@ -443,12 +443,11 @@ TEST_F(Curves, EachKindSurvivesSaveLoadUndoAndRedo)
     };
     const auto before = pointsOf(diagram);
 
-    auto form2 = std::make_unique<TComponent>();
-    form2->SetName("Form1");
-    std::unique_ptr<TatDiagram> copy(new TatDiagram(form2.get()));
+    testsupport::FormAndDiagram second;
+    TatDiagram* copy = second.diagram;
     copy->LoadFromText(saved);
     EXPECT_EQ(copy->SaveToText(), saved);
-    EXPECT_EQ(pointsOf(copy.get()), before);
+    EXPECT_EQ(pointsOf(copy), before);
     auto* arc = dynamic_cast<TDiagramArc*>(copy->Lines(2));
     ASSERT_NE(arc, nullptr);
     EXPECT_EQ(arc->ArcType(), atCircular);
