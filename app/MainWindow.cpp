@@ -52,6 +52,7 @@
 #include "diagram/output/CurrentPrinter.h"
 #include "diagram/output/ExportExtent.h"
 #include "diagram/output/PageLines.h"
+#include "output/preview/DiagramPreview.h"
 #include "diagram/view/DiagramBackground.h"
 #include "diagram/view/DiagramRuler.h"
 #include "diagram/view/DiagramScrollBar.h"
@@ -751,7 +752,7 @@ void TForm1::acPrintDiagramExecute()
 
 void TForm1::acPreviewDiagramExecute()
 {
-    Run([this] { FDiagram->ShowPreview(); });
+    Run([this] { ShowPreview(FDiagram); });
 }
 
 void TForm1::Copyasimage1Click()

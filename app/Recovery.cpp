@@ -9,11 +9,15 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <chrono>
 
 #include "diagram/DiagramDocument.h"
 #include "diagram/Errors.h"
 
 namespace {
+
+// How old a lock file that names no running process must be to be taken over.
+constexpr int kLeftLockStaleMs = 1000;
 
 QString SourceFileOf(const QString& base)
 {
@@ -121,8 +125,13 @@ std::vector<TLeftRecovery> TRecoveryStore::ClaimLeftBehind()
         if (base == FBase)
             continue;
         // A free lock (or a stale one, whose process is gone) means nobody
-        // is writing this copy any more.
+        // is writing this copy any more. A lock file left empty (a power cut
+        // before its contents reached the disk) names no process, and the
+        // lock would call it stale only by its age, after half a minute. A
+        // short age is safe: a running program also holds a system lock on
+        // the file, which keeps it from being taken away however old it is.
         auto lock = std::make_shared<QLockFile>(base + ".lock");
+        lock->setStaleLockTime(std::chrono::milliseconds(kLeftLockStaleMs));
         if (!lock->tryLock(0))
             continue;
         result.push_back({base, SourceFileOf(base), info.lastModified(), std::move(lock)});

@@ -278,19 +278,49 @@ void TCustomPolygonBlock::ResizeDrag(THandleDragInfo& info)
     }
     switch (int(info.Mode)) {
     case dmDraw:
-        CopyPoints(*FPoints, *FPreviewPoints);
-        MoveVertex(FPreviewPoints->Items(vertex->Index()), info.Delta.X, info.Delta.Y);
+        PreviewVertex(vertex->Index(), info.Delta.X, info.Delta.Y);
         [[fallthrough]];
     case dmErase: {
         TCanvas* canvas = info.Canvas;
         if (!canvas || FPreviewPoints->Count() == 0)
             break;
         PreviewPenGuard preview(canvas);
-        Drawer()->Load(canvas, Diagram() ? Diagram()->DrawContext().ToDevice(BlockRect()) : BlockRect(), Angle());
-        canvas->Polygon(MapPoints(FPreviewPoints.get()));
+        const TRect client = Diagram() ? Diagram()->DrawContext().ToDevice(BlockRect()) : BlockRect();
+        Drawer()->Load(canvas, client, Angle());
+        if (FPreviewOutline.size() != std::size_t(FPreviewPoints->Count()) + 1 || client != FOutlineRect
+            || Angle() != FOutlineAngle) {
+            FPreviewOutline = MapPoints(FPreviewPoints.get());
+            FOutlineRect = client;
+            FOutlineAngle = Angle();
+        } else {
+            for (int index : FOutlineStale) {
+                const TPolygonPoint* p = FPreviewPoints->Items(index);
+                FPreviewOutline[std::size_t(index)] = Drawer()->RotatePoint(Drawer()->ReferenceToRect(p->X(), p->Y()));
+            }
+            FPreviewOutline.back() = FPreviewOutline.front();
+        }
+        FOutlineStale.clear();
+        // Inverting twice restores a pixel: within a mouse-move step, taking
+        // off the two old edges at the vertex and putting on the two new ones
+        // leaves the rest of the outline on the overlay. Any other erase or
+        // draw toggles the whole outline.
+        const int n = FPreviewPoints->Count();
+        const int i = vertex->Index();
+        auto at = [&](int k) { return FPreviewOutline[std::size_t(((k % n) + n) % n)]; };
+        const bool edgesOnly = info.Mode == dmErase ? info.DrawFollows : FHalfErased;
+        if (!edgesOnly) {
+            TPointArray rest;
+            rest.reserve(std::size_t(n));
+            for (int k = 1; k < n; ++k)
+                rest.push_back(at(i + k));
+            canvas->Polyline(rest);
+        }
+        canvas->Polyline({at(i - 1), at(i), at(i + 1)});
+        FHalfErased = info.Mode == dmErase && info.DrawFollows;
         break;
     }
     case dmApply: {
+        FPreviewCurrent = false;
         MoveVertex(vertex, info.Delta.X, info.Delta.Y);
         // The drawer still maps from the old reference rectangle.
         TBlockDrawer* d = Drawer();
@@ -315,6 +345,30 @@ void TCustomPolygonBlock::ResizeDrag(THandleDragInfo& info)
     default:
         break;
     }
+}
+
+void TCustomPolygonBlock::StartResize()
+{
+    TCustomDiagramBlock::StartResize();
+    FPreviewCurrent = false;
+    FHalfErased = false;
+}
+
+void TCustomPolygonBlock::PreviewVertex(int index, int dx, int dy)
+{
+    if (!FPreviewCurrent || FPreviewPoints->Count() != FPoints->Count()) {
+        CopyPoints(*FPoints, *FPreviewPoints);
+        FPreviewOutline.clear();
+        FPreviewCurrent = true;
+    } else if (FPreviewIndex >= 0 && FPreviewIndex < FPoints->Count()) {
+        // Back where it is before another vertex, or the same one again, moves.
+        FPreviewPoints->Items(FPreviewIndex)->Assign(*FPoints->Items(FPreviewIndex));
+        FOutlineStale.push_back(FPreviewIndex);
+    }
+    FPreviewPoints->Items(index)->Assign(*FPoints->Items(index));
+    MoveVertex(FPreviewPoints->Items(index), dx, dy);
+    FOutlineStale.push_back(index);
+    FPreviewIndex = index;
 }
 
 void TCustomPolygonBlock::Loaded()

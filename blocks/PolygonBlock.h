@@ -4,6 +4,7 @@
 // bounding box is the block's reference rectangle, so moving, stretching and
 // turning the block maps them like any other shape.
 #include <memory>
+#include <vector>
 
 #include "blocks/CustomDiagramBlock.h"
 #include "lines/DrawPoints.h"
@@ -61,6 +62,7 @@ public:
     void BuildSurroundPts(TPointArray& pts) const override;
     TRect TranslateCellRect(const TRect& cellRect) const override;
     void PointInsertDrag(TInsertDragInfo& info) override;
+    void StartResize() override;
     void ResizeDrag(THandleDragInfo& info) override;
     void Loaded() override;
 
@@ -73,6 +75,16 @@ private:
     std::unique_ptr<TPolygonPoints> FPoints;
     std::unique_ptr<TPolygonPoints> FPreviewPoints;
     TPoint FRubberEnd;
+    // A vertex drag moves one point at a time: the preview keeps the other
+    // points and their outline on the device from one step to the next.
+    bool FPreviewCurrent = false;
+    bool FHalfErased = false;  // the last erase took off only the edges at the vertex
+    int FPreviewIndex = -1;
+    TPointArray FPreviewOutline;
+    TRect FOutlineRect;
+    double FOutlineAngle = 0;
+    std::vector<int> FOutlineStale;  // vertices moved since the outline was mapped
+    void PreviewVertex(int index, int dx, int dy);
 };
 
 class TPolygonBlock : public TCustomPolygonBlock {

@@ -11,6 +11,7 @@
 #include <QPolygon>
 #include <QRegion>
 #include <QTransform>
+#include <QtMath>
 #include <cmath>
 
 #include "diagram/Graphics.h"
@@ -515,8 +516,16 @@ TRect TCanvas::ClipRect() const
         box = (FState->HasBaseClip ? FState->Clip.intersected(FState->BaseClip) : FState->Clip).boundingRect();
     else if (FState->HasBaseClip)
         box = FState->BaseClip.boundingRect();
-    else if (QPaintDevice* d = Device())
-        box = FState->Base.inverted().mapRect(QRect(0, 0, d->width(), d->height()));
+    else if (QPaintDevice* d = Device()) {
+        // An image for a high-density screen has more pixels than units;
+        // a widget already answers in units.
+        QSize units(d->width(), d->height());
+        if (d->devType() == QInternal::Image || d->devType() == QInternal::Pixmap) {
+            const qreal ratio = d->devicePixelRatio();
+            units = QSize(qCeil(d->width() / ratio), qCeil(d->height() / ratio));
+        }
+        box = FState->Base.inverted().mapRect(QRect(QPoint(0, 0), units));
+    }
     if (box.isEmpty())
         return {};
     return {box.left(), box.top(), box.left() + box.width(), box.top() + box.height()};

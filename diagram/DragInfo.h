@@ -32,6 +32,9 @@ struct THandleDragInfo {
     TLinkPoint* AnchorCandidate = nullptr;
     TCustomDiagramBlock* BlockUnderMouse = nullptr;
     TPoint Delta;
+    // Set on the erase of a mouse-move step, which the step's draw follows at
+    // once on the same canvas: an object may then leave on it what both share.
+    bool DrawFollows = false;
 };
 
 struct TInsertDragInfo {

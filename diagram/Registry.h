@@ -40,5 +40,4 @@ void SetDefaultDControlClass(const TClassInfo* cls);
 const TClassInfo* DefaultDControlClass();
 
 // The name of the private clipboard format of diagram objects.
-inline constexpr const char* DiagramClipboardFormat = "application/x-quillmap-diagram";
 inline constexpr const char* DiagramClipboardFormatName = "Quillmap Diagram";

@@ -276,8 +276,64 @@ TPointXArray TCustomDiagramLine::PointsOf(const TStretchHandles* handles) const
 
 void TCustomDiagramLine::UpdatePoints() const
 {
+    FPointsValid = false;
     FPoints.clear();
+    FPointBoxes.clear();
     CalcPoints(Handles());
+    UpdatePointBoxes();
+    FPointsKey = HandlesKey();
+    FPointsValid = true;
+}
+
+std::vector<double> TCustomDiagramLine::HandlesKey() const
+{
+    const TStretchHandles* handles = Handles();
+    std::vector<double> key;
+    key.reserve(std::size_t(handles->Count()) * 4);
+    for (int i = 0; i < handles->Count(); ++i) {
+        const TStretchHandle* h = handles->Items(i);
+        key.insert(key.end(), {h->OrX(), h->OrY(), double(h->Visible()), double(h->Data())});
+    }
+    return key;
+}
+
+void TCustomDiagramLine::EnsurePoints() const
+{
+    // Geometry questions come many times a frame; a long arc is costly to
+    // build, so it is built again only when its handles have changed.
+    if (!FPointsValid || HandlesKey() != FPointsKey)
+        UpdatePoints();
+}
+
+void TCustomDiagramLine::UpdatePointBoxes() const
+{
+    FPointBoxes.clear();
+    FPointsBounds = {INT_MAX, INT_MAX, -INT_MAX, -INT_MAX};
+    if (!FPoints.empty()) {
+        double left = FPoints[0].X, top = FPoints[0].Y, right = left, bottom = top;
+        for (const TPointX& p : FPoints) {
+            left = std::min(left, p.X);
+            top = std::min(top, p.Y);
+            right = std::max(right, p.X);
+            bottom = std::max(bottom, p.Y);
+        }
+        FPointsBounds = {qm::Round(left), qm::Round(top), qm::Round(right), qm::Round(bottom)};
+    }
+    if (FPoints.size() < 2)
+        return;
+    const std::size_t segments = FPoints.size() - 1;
+    FPointBoxes.reserve((segments + kPointsPerBox - 1) / kPointsPerBox);
+    for (std::size_t first = 0; first < segments; first += kPointsPerBox) {
+        const std::size_t last = std::min(first + kPointsPerBox, segments);
+        TPointsBox box{FPoints[first].X, FPoints[first].Y, FPoints[first].X, FPoints[first].Y};
+        for (std::size_t i = first + 1; i <= last; ++i) {
+            box.Left = std::min(box.Left, FPoints[i].X);
+            box.Top = std::min(box.Top, FPoints[i].Y);
+            box.Right = std::max(box.Right, FPoints[i].X);
+            box.Bottom = std::max(box.Bottom, FPoints[i].Y);
+        }
+        FPointBoxes.push_back(box);
+    }
 }
 
 void TCustomDiagramLine::UpdateCells()
@@ -350,22 +406,14 @@ bool TCustomDiagramLine::MeetsRubberBand(const TRect& rect) const
 
 bool TCustomDiagramLine::PointInControl(TPoint p) const
 {
-    UpdatePoints();
+    EnsurePoints();
     return PointOnPolyline(FPoints, p);
 }
 
 TRect TCustomDiagramLine::GetBoundsRect() const
 {
-    UpdatePoints();
-    TRect r{INT_MAX, INT_MAX, -INT_MAX, -INT_MAX};
-    for (const TPointX& p : FPoints) {
-        int x = qm::Round(p.X), y = qm::Round(p.Y);
-        r.Left = std::min(r.Left, x);
-        r.Top = std::min(r.Top, y);
-        r.Right = std::max(r.Right, x);
-        r.Bottom = std::max(r.Bottom, y);
-    }
-    return r;
+    EnsurePoints();
+    return FPointsBounds;
 }
 
 TRect TCustomDiagramLine::GetSurroundRect() const

@@ -3,6 +3,7 @@
 // handles. Each line class turns a route request into handles (CalcHandles)
 // and handles into the points it draws (CalcPoints).
 #include <memory>
+#include <vector>
 
 #include "diagram/DiagramControl.h"
 
@@ -97,6 +98,8 @@ public:
     // line's hops and, on request, arrowheads; the canvas pen and brush are
     // the caller's.
     void DrawPolyline(TCanvas* canvas, const TPointArray& clientPoints, bool arrows);
+    // The segments of DrawPolyline without the arrowheads.
+    void DrawSegments(TCanvas* canvas, const TPointArray& clientPoints);
     // Lines that draw hops where they cross earlier lines of their kind
     // (side lines, while the diagram shows cross indicators) answer true.
     virtual bool DrawsCrossIndicators() const { return false; }
@@ -119,6 +122,11 @@ protected:
     TPointXArray PointsOf(const TStretchHandles* handles) const;
     // Recomputes the line's own points from its handles.
     void UpdatePoints() const;
+    // Recomputes them when the handles are not the ones they were made from.
+    void EnsurePoints() const;
+    // For state other than the handles that shapes the points, changed
+    // without UpdatePoints (while loading): the next use recomputes them.
+    void InvalidatePoints() { FPointsValid = false; }
 
     // Each concrete class routes its new line from its constructor (a
     // constructor cannot reach the class's own CalcHandles from here).
@@ -133,6 +141,10 @@ private:
     // The drag buffer's or the handles' points converted for drawing.
     TPointArray ClientPoints(const TStretchHandles* handles) const;
     void DetachEnds();
+    // Long point lists (arcs of a huge radius) are drawn piece by piece: only
+    // the runs of segments whose box can reach the canvas's clip rectangle.
+    bool DrawVisiblePieces(TCanvas* canvas);
+    void UpdatePointBoxes() const;
 
     std::unique_ptr<TPen> FPen;
     std::unique_ptr<TPen> FSelPen;
@@ -140,6 +152,18 @@ private:
     std::unique_ptr<TLineArrow> FTargetArrow;
     std::unique_ptr<TStretchHandles> FDragBuffer;
     mutable TPointXArray FPoints;
+    // The bounds of FPoints in runs of kPointsPerBox segments, box k covering
+    // the points k * kPointsPerBox up to and including (k + 1) * kPointsPerBox.
+    struct TPointsBox {
+        double Left, Top, Right, Bottom;
+    };
+    static constexpr std::size_t kPointsPerBox = 32;
+    mutable std::vector<TPointsBox> FPointBoxes;
+    mutable TRect FPointsBounds;
+    // The handles' positions, visibility and data that FPoints were made from.
+    mutable std::vector<double> FPointsKey;
+    mutable bool FPointsValid = false;
+    std::vector<double> HandlesKey() const;
     int FTextCellMode = 0;
     // Set while UpdateLinkedPosition re-routes: it tells the attached objects
     // itself once it is done, so the handles' change need not tell them too

@@ -42,6 +42,7 @@ void TDiagramSideLine::SetOrientation1(TAnchorOrientation value)
     if (value == FOrientation1)
         return;
     FOrientation1 = value;
+    InvalidatePoints();
     if (!IsLoading() && !IsReading())
         Reroute();
     Changed();
@@ -52,6 +53,7 @@ void TDiagramSideLine::SetOrientation2(TAnchorOrientation value)
     if (value == FOrientation2)
         return;
     FOrientation2 = value;
+    InvalidatePoints();
     if (!IsLoading() && !IsReading())
         Reroute();
     Changed();

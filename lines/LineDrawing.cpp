@@ -12,7 +12,12 @@
 TPointArray TCustomDiagramLine::ClientPoints(const TStretchHandles* handles) const
 {
     // A line outside a diagram (an insertion preview) already holds client positions.
-    TPointXArray points = PointsOf(handles);
+    TPointXArray preview;
+    if (handles != Handles())
+        preview = PointsOf(handles);
+    else
+        EnsurePoints();
+    const TPointXArray& points = handles != Handles() ? preview : FPoints;
     TPointArray result;
     result.reserve(points.size());
     if (!Diagram()) {
@@ -32,12 +37,92 @@ void TCustomDiagramLine::Draw(TCanvas* canvas, const TRect&)
         PenBrushGuard saved(canvas);
         canvas->Pen()->Assign(Selected() ? *FSelPen : *FPen);
         canvas->Brush()->SetStyle(bsClear);
-        DrawPolyline(canvas, ClientPoints(Handles()), true);
+        if (!DrawVisiblePieces(canvas))
+            DrawPolyline(canvas, ClientPoints(Handles()), true);
     }
     DrawCells(canvas);
 }
 
+bool TCustomDiagramLine::DrawVisiblePieces(TCanvas* canvas)
+{
+    EnsurePoints();
+    const std::size_t n = FPoints.size();
+    if (n <= 2 * kPointsPerBox || !Diagram() || FPointBoxes.size() != (n - 2) / kPointsPerBox + 1)
+        return false;
+    const TRect clip = canvas->ClipRect();
+    if (clip.Right <= clip.Left || clip.Bottom <= clip.Top)
+        return false;
+    const TDrawContext context = Diagram()->DrawContext(canvas);
+    const TViewTransform& view = context.Transform;
+    // Wide enough for the pen's width and joins at any zoom, and for the
+    // rounding of both transforms: a skipped segment paints no pixel in the clip.
+    const int pen = std::max(canvas->Pen()->Width(), 1);
+    const int margin = 2 * pen * std::max(1, qm::Round(context.SizeZoom)) + 8;
+    const TRect area = view.ToDiagram(TRect{clip.Left - margin, clip.Top - margin, clip.Right + margin, clip.Bottom + margin});
+    const double left = std::min(area.Left, area.Right) - 2.0, right = std::max(area.Left, area.Right) + 2.0;
+    const double top = std::min(area.Top, area.Bottom) - 2.0, bottom = std::max(area.Top, area.Bottom) + 2.0;
+
+    TPointArray piece;
+    auto flush = [&] {
+        DrawSegments(canvas, piece);
+        piece.clear();
+    };
+    for (std::size_t k = 0; k < FPointBoxes.size(); ++k) {
+        const TPointsBox& box = FPointBoxes[k];
+        if (box.Right < left || box.Left > right || box.Bottom < top || box.Top > bottom) {
+            if (!piece.empty())
+                flush();
+            continue;
+        }
+        const std::size_t first = k * kPointsPerBox, last = std::min(first + kPointsPerBox, n - 1);
+        for (std::size_t i = piece.empty() ? first : first + 1; i <= last; ++i)
+            piece.push_back(view.ToDevice(FPoints[i]));
+    }
+    if (!piece.empty())
+        flush();
+
+    // The arrowheads sit on the first and last segments that show a length
+    // on the device, as on a line drawn whole.
+    TPointArray ends;
+    std::size_t head = 0;
+    ends.push_back(view.ToDevice(FPoints[0]));
+    while (++head < n) {
+        ends.push_back(view.ToDevice(FPoints[head]));
+        if (ends.back() != ends.front())
+            break;
+    }
+    if (head < n) {
+        TPointArray tail{view.ToDevice(FPoints[n - 1])};
+        for (std::size_t k = n - 1; k-- > head;) {
+            tail.push_back(view.ToDevice(FPoints[k]));
+            if (tail.back() != tail.front())
+                break;
+        }
+        ends.insert(ends.end(), tail.rbegin(), tail.rend());
+    }
+    const TArrowPlacement place = PlaceArrows(ends);
+    if (place.HasSource)
+        FSourceArrow->Draw(canvas, place.SourceFrom, place.SourceTip);
+    if (place.HasTarget)
+        FTargetArrow->Draw(canvas, place.TargetFrom, place.TargetTip);
+    return true;
+}
+
 void TCustomDiagramLine::DrawPolyline(TCanvas* canvas, const TPointArray& points, bool arrows)
+{
+    if (points.size() < 2)
+        return;
+    DrawSegments(canvas, points);
+    if (!arrows)
+        return;
+    TArrowPlacement place = PlaceArrows(points);
+    if (place.HasSource)
+        FSourceArrow->Draw(canvas, place.SourceFrom, place.SourceTip);
+    if (place.HasTarget)
+        FTargetArrow->Draw(canvas, place.TargetFrom, place.TargetTip);
+}
+
+void TCustomDiagramLine::DrawSegments(TCanvas* canvas, const TPointArray& points)
 {
     if (points.size() < 2)
         return;
@@ -81,13 +166,6 @@ void TCustomDiagramLine::DrawPolyline(TCanvas* canvas, const TPointArray& points
         }
         canvas->LineTo(points[i].X, points[i].Y);
     }
-    if (!arrows)
-        return;
-    TArrowPlacement place = PlaceArrows(points);
-    if (place.HasSource)
-        FSourceArrow->Draw(canvas, place.SourceFrom, place.SourceTip);
-    if (place.HasTarget)
-        FTargetArrow->Draw(canvas, place.TargetFrom, place.TargetTip);
 }
 
 void TCustomDiagramLine::DrawPreview(TCanvas* canvas)

@@ -162,8 +162,6 @@ public:
     TExportArea GetExportExtent(TExportExtent kind) const;
     void CopyToBitmap(QImage& bitmap, TExportExtent kind);
     void CopyBitmapToClipboard(TExportExtent kind);
-    // Opens the print preview window over all pages, modally.
-    void ShowPreview();
 
     // Paints one frame in an output mode; mode 0 is restored afterwards, also on failure.
     void PaintDiagram(TCanvas* canvas, TOutputMode mode, TPoint offset);

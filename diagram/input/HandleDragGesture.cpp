@@ -58,6 +58,7 @@ void THandleDragGesture::Step(TPoint client)
     if (HasPreview()) {
         FInfo.Mode = dmErase;
         FInfo.Canvas = overlay.Canvas();
+        FInfo.DrawFollows = true;
         owner->ResizeDrag(FInfo);
     }
     FInfo = info;

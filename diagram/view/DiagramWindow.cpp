@@ -183,11 +183,15 @@ void TDiagramWindow::UpdateClientArea()
 
 void TDiagramWindow::RenderFrame()
 {
-    const QSize size = viewport()->size();
-    if (!FFrameDirty && FFrame.size() == size)
+    // On a screen of more pixels than logical units the frame has the
+    // screen's pixels, so shapes and text are drawn sharp, not scaled up.
+    const qreal ratio = viewport()->devicePixelRatioF();
+    const QSize size = (QSizeF(viewport()->size().expandedTo(QSize(1, 1))) * ratio).toSize();
+    if (!FFrameDirty && FFrame.size() == size && FFrame.devicePixelRatio() == ratio)
         return;
     if (FFrame.size() != size)
-        FFrame = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        FFrame = QImage(size, QImage::Format_RGB32);
+    FFrame.setDevicePixelRatio(ratio);
     FFrameDirty = false;
     ++FFrameSerial;
     RunReportingErrors([&] {

@@ -21,7 +21,7 @@ public:
     ~TDiagramWindow() override;
     TatDiagram* Diagram() const { return FDiagram; }
 
-    // The last frame painted, at viewport size.
+    // The last frame painted, at viewport size in the screen's pixels.
     const QImage& Frame() const { return FFrame; }
     // Counts the frames painted; a gesture whose preview was drawn on an
     // older frame knows the preview is gone.

@@ -295,12 +295,13 @@ void TfmDiagramPreview::Guarded(void (TfmDiagramPreview::*action)())
 }
 
 // The preview is modal: the diagram cannot change while its pages show.
-void TatDiagram::ShowPreview()
+void ShowPreview(TatDiagram* diagram)
 {
     // Counting the pages first reports a missing printer before any window opens.
-    PageCount();
-    TfmDiagramPreview window(EditorParent() ? EditorParent()->window() : nullptr);
-    window.SetupPreview(this);
+    diagram->PageCount();
+    QWidget* parent = diagram->EditorParent();
+    TfmDiagramPreview window(parent ? parent->window() : nullptr);
+    window.SetupPreview(diagram);
     window.setWindowState(window.windowState() | Qt::WindowMaximized);
     window.exec();
 }

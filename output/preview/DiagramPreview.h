@@ -72,3 +72,6 @@ private:
     QWidget* FContent = nullptr;
     TPagePreview* FPagePreview = nullptr;
 };
+
+// Opens the print preview window over all of the diagram's pages, modally.
+void ShowPreview(TatDiagram* diagram);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,12 +9,15 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <functional>
 #include <thread>
 
 #include "app/Libraries.h"
 #include "app/Recovery.h"
 #include "blocks/DiagramBlock.h"
+#include "diagram/TextCell.h"
 #include "diagram/control/Diagram.h"
 #include "tests/app/ScriptedForm.h"
 
@@ -150,6 +154,42 @@ TEST_F(Recovery, ARunningProgramsCopyIsNotOffered)
     other.OfferRecovery();
     EXPECT_TRUE(other.asked.isEmpty());
     EXPECT_EQ(CopiesInFolder().size(), 1);
+}
+
+// A lock file is judged by whether its program still holds it, not by
+// half a minute of age: an empty one left behind does not hold its copy
+// back, and a running program's copy stays its own however old its lock.
+TEST_F(Recovery, LeftCopiesAreOfferedByWhetherTheirLockIsHeldNotByItsAge)
+{
+    auto writer = ModifiedForm();
+    now += 60000;
+    writer->AutosaveTick();
+    ASSERT_EQ(CopiesInFolder().size(), 1);
+    const QString folder = TRecoveryStore::DefaultFolder();
+    const QString held = folder + "/" + QFileInfo(CopiesInFolder().front()).completeBaseName() + ".lock";
+    ASSERT_TRUE(QFileInfo::exists(held));
+    // Its lock written an hour ago.
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile f(held);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(f.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+    }
+    // A killed program's copy whose lock file is empty and five seconds old.
+    ASSERT_TRUE(QFile::copy(folder + "/" + CopiesInFolder().front(), folder + "/12345-1-1.dgr"));
+    {
+        QFile empty(folder + "/12345-1-1.lock");
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(empty.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    }
+
+    TRecoveryStore other;
+    std::vector<TLeftRecovery> left = other.ClaimLeftBehind();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(left.front().Base.endsWith("/12345-1-1"));
+    other.Discard(left.front());
+    EXPECT_EQ(CopiesInFolder().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(held));
 }
 
 const char* const kChildVariable = "QUILLMAP_RECOVERY_CHILD";
@@ -318,6 +358,63 @@ TEST_F(Recovery, ACopyThatCannotBeWrittenIsReportedOnceAndTheWorkStaysModified)
     form->AutosaveTick();
     EXPECT_EQ(CopiesInFolder().size(), 1);
     EXPECT_EQ(form->errors.size(), 1);
+}
+
+// A real full disk under the recovery folder, on a small memory file
+// system; mounting one needs root.
+TEST_F(Recovery, ACopyThatNoLongerFitsLeavesThePreviousOneWhole)
+{
+    const QString folder = TRecoveryStore::DefaultFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray point = QFile::encodeName(folder);
+    if (::geteuid() != 0 || ::mount("quillmap-test", point.constData(), "tmpfs", 0, "size=128k") != 0)
+        GTEST_SKIP() << "a tmpfs cannot be mounted here (needs root)";
+    struct Unmount {
+        QByteArray point;
+        ~Unmount() { ::umount(point.constData()); }
+    } unmount{point};
+
+    auto form = ModifiedForm();
+    now += 60000;
+    form->AutosaveTick();
+    ASSERT_EQ(CopiesInFolder().size(), 1);
+    const QString copy = folder + "/" + CopiesInFolder().front();
+    auto contents = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray previous = contents(copy);
+    ASSERT_FALSE(previous.isEmpty());
+
+    // Far more text than the room left once the file system is full.
+    for (int i = 0; i < 4; ++i) {
+        AddBlock(*form);
+        TatDiagram* d = form->Diagram();
+        static_cast<TDiagramBlock*>(d->Blocks(d->BlockCount() - 1))->FirstTextCell()->SetText(QString(2000, 'x'));
+    }
+    const QString filler = folder + "/filler";
+    {
+        QFile f(filler);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray page(4096, 'f');
+        while (f.write(page) == page.size()) {
+        }
+    }
+    const QStringList files = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    now += 60000;
+    form->AutosaveTick();
+    ASSERT_EQ(form->errors.size(), 1);
+    EXPECT_TRUE(form->errors.front().startsWith("Unsaved changes cannot be kept for recovery.")) << form->errors.front().toStdString();
+    EXPECT_TRUE(form->Modified());
+    EXPECT_EQ(contents(copy), previous);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), files) << "no partial file left";
+
+    // With room again, the next minute's copy holds the new text.
+    ASSERT_TRUE(QFile::remove(filler));
+    now += 60000;
+    form->AutosaveTick();
+    EXPECT_EQ(form->errors.size(), 1);
+    EXPECT_EQ(contents(copy), form->Diagram()->SaveToText());
 }
 
 const char* const kLoopVariable = "QUILLMAP_SAVE_LOOP";

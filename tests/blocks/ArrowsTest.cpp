@@ -393,11 +393,10 @@ TEST_F(Arrows, EachClassKeepsItsShapeThroughASaveLoadUndoAndRedo)
     };
     const auto before = outlines(diagram);
 
-    auto form2 = std::make_unique<TComponent>();
-    form2->SetName("Form1");
-    std::unique_ptr<TatDiagram> copy(new TatDiagram(form2.get()));
+    testsupport::FormAndDiagram second;
+    TatDiagram* copy = second.diagram;
     copy->LoadFromText(saved);
-    EXPECT_EQ(outlines(copy.get()), before);
+    EXPECT_EQ(outlines(copy), before);
     EXPECT_EQ(copy->SaveToText(), saved);
     auto* first = dynamic_cast<TCustomArrowBlock*>(copy->Blocks(0));
     ASSERT_NE(first, nullptr);

@@ -14,8 +14,9 @@
 
 TEST(BlockSheet, WritesEveryShapeWithAndWithoutGradientShadowAndRotation)
 {
-    TComponent form;
-    TatDiagram diagram(&form);
+    testsupport::FormAndDiagram fd;
+    TComponent& form = *fd.form;
+    TatDiagram& diagram = *fd.diagram;
     const TBlockShape shapes[] = {bsRectangle, bsEllipse, bsRoundRect, bsDiamond, bsNoShape};
     const char* shapeNames[] = {"Rectangle", "Ellipse", "RoundRect", "Diamond", "NoShape"};
     struct Look {

@@ -426,9 +426,8 @@ TEST_F(Electric, ARotatedResistorWithTextAndPenSurvivesSaveAndUndo)
     {
         SCOPED_TRACE("file");
         const QByteArray saved = diagram->SaveToText();
-        auto form2 = std::make_unique<TComponent>();
-        form2->SetName("Form1");
-        std::unique_ptr<TatDiagram> copy(new TatDiagram(form2.get()));
+        testsupport::FormAndDiagram second;
+        TatDiagram* copy = second.diagram;
         copy->LoadFromText(saved);
         ASSERT_EQ(copy->BlockCount(), 1);
         check(copy->Blocks(0));

@@ -355,9 +355,8 @@ TEST_F(Flowchart, EachClassKeepsItsSettingsThroughASaveAndLoad)
         std::vector<TPoint> points = LinkPositions(b);
         const QByteArray saved = diagram->SaveToText();
 
-        auto form2 = std::make_unique<TComponent>();
-        form2->SetName("Form1");
-        std::unique_ptr<TatDiagram> copy(new TatDiagram(form2.get()));
+        testsupport::FormAndDiagram second;
+        TatDiagram* copy = second.diagram;
         copy->LoadFromText(saved);
         ASSERT_EQ(copy->BlockCount(), 1);
         TCustomDiagramBlock* r = copy->Blocks(0);
@@ -384,6 +383,6 @@ TEST_F(Flowchart, EachClassKeepsItsSettingsThroughASaveAndLoad)
         }
         c.checkOwn(r);
         EXPECT_EQ(copy->SaveToText(), saved);
-        copy.reset();
+        second.DeleteDiagram();
     }
 }

@@ -166,9 +166,9 @@ TEST(DiagramGradient, AssignTakesOnlyGradients)
 
 TEST(DiagramGradient, BlockGradientRepaintsThroughItsBlockAndBackgroundThroughTheDiagram)
 {
-    TComponent form;
-    TatDiagram diagram(&form);
-    auto* block = new TDiagramBlock(&form);
+    testsupport::FormAndDiagram fd;
+    TatDiagram& diagram = *fd.diagram;
+    auto* block = new TDiagramBlock(fd.form.get());
     block->SetDiagram(&diagram);
     int before = diagram.RedrawRequests();
     block->Gradient()->SetVisible(true);
@@ -192,9 +192,9 @@ TEST(BlockShadow, StartsHiddenGreyTwoByTwoAndAssignsAllFourOnce)
     EXPECT_EQ(s.HOffset(), 2);
     EXPECT_EQ(s.VOffset(), 2);
 
-    TComponent form;
-    TatDiagram diagram(&form);
-    auto* block = new TDiagramBlock(&form);
+    testsupport::FormAndDiagram fd;
+    TatDiagram& diagram = *fd.diagram;
+    auto* block = new TDiagramBlock(fd.form.get());
     block->SetDiagram(&diagram);
     TBlockShadow other;
     other.SetVisible(true);

@@ -201,9 +201,8 @@ TEST_F(PolygonBlock, APolygonSurvivesSaveLoadUndoAndRedo)
     const QByteArray saved = diagram->SaveToText();
     const TPointArray outline = b->GetSurroundPts();
 
-    auto form2 = std::make_unique<TComponent>();
-    form2->SetName("Form1");
-    std::unique_ptr<TatDiagram> copy(new TatDiagram(form2.get()));
+    testsupport::FormAndDiagram second;
+    TatDiagram* copy = second.diagram;
     copy->LoadFromText(saved);
     ASSERT_EQ(copy->BlockCount(), 1);
     auto* c = dynamic_cast<TPolygonBlock*>(copy->Blocks(0));

@@ -4,6 +4,8 @@
 
 #include "blocks/Arrows.h"
 #include "blocks/PolygonBlock.h"
+#include "diagram/Canvas.h"
+#include "diagram/DragInfo.h"
 #include "diagram/input/InputTestSupport.h"
 #include "diagram/StretchHandle.h"
 
@@ -75,4 +77,46 @@ TEST_F(ShapeGestures, APolygonIsDrawnClickByClickAndReshapedByItsVertices)
     diagram->Undo();
     auto* u = static_cast<TPolygonBlock*>(diagram->Blocks(0));
     EXPECT_EQ(u->Points()->Items(1)->X(), 110);
+}
+
+// Each step of a vertex drag redraws only the edges at the vertex; the frame
+// must still show the whole moved outline, and nothing once the drag is over.
+TEST_F(ShapeGestures, AVertexDragShowsTheWholeMovedOutlineAndLeavesNothingBehind)
+{
+    ASSERT_EQ(diagram->StartInsert("TPolygonBlock", false), msPointWait);
+    for (TPoint p : {TPoint{20, 20}, TPoint{150, 30}, TPoint{160, 120}, TPoint{40, 140}}) {
+        Press(p.X, p.Y);
+        Move(p.X, p.Y);
+        Release(p.X, p.Y);
+    }
+    Press(40, 140, {ssDouble});
+    Release(40, 140);
+    auto* b = dynamic_cast<TPolygonBlock*>(diagram->Blocks(0));
+    ASSERT_NE(b, nullptr);
+    const QImage before = overlay.Frame;
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "released");
+        Press(160, 120);
+        ASSERT_EQ(diagram->MouseState(), msHandleDrag);
+        for (TPoint p : {TPoint{170, 125}, TPoint{190, 160}, TPoint{130, 90}, TPoint{180, 150}})
+            Move(p.X, p.Y);
+        QImage whole = before;
+        {
+            TCanvas canvas(&whole);
+            THandleDragInfo info;
+            info.Canvas = &canvas;
+            info.Handle = b->Points()->Items(2)->VertexHandle();
+            info.Delta = {20, 30};
+            info.Mode = dmDraw;
+            b->ResizeDrag(info);
+        }
+        ASSERT_NE(whole, before);
+        EXPECT_EQ(overlay.Frame, whole);
+        if (cancel)
+            Key(Qt::Key_Escape);
+        else
+            Release(180, 150);
+        EXPECT_EQ(overlay.Frame, before);
+    }
+    EXPECT_EQ(b->Points()->Items(2)->X(), 180);
 }

@@ -5,22 +5,18 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "app/Libraries.h"
 #include "blocks/WinControlBlock.h"
 #include "diagram/Canvas.h"
 #include "diagram/control/Diagram.h"
 #include "diagram/Registry.h"
+#include "support/TestSupport.h"
 
 namespace {
 
-class WinControlBlock : public ::testing::Test {
+class WinControlBlock : public testsupport::DiagramTest {
 protected:
     void SetUp() override
     {
-        RegisterDiagramLibraries();
-        form = std::make_unique<TComponent>();
-        form->SetName("Form1");
-        diagram = new TatDiagram(form.get());
         window = std::make_unique<QWidget>();
         window->setObjectName("HostWindow");
         window->resize(400, 300);
@@ -30,7 +26,7 @@ protected:
     }
     void TearDown() override
     {
-        delete diagram;
+        DeleteDiagram();
         window.reset();
     }
 
@@ -43,8 +39,6 @@ protected:
         return b;
     }
 
-    std::unique_ptr<TComponent> form;
-    TatDiagram* diagram = nullptr;
     std::unique_ptr<QWidget> window;
     QWidget* target = nullptr;
 };
@@ -209,9 +203,8 @@ TEST_F(WinControlBlock, FilesNameTheWidgetAndFindItAgain)
     EXPECT_TRUE(saved.contains("UpdateSize = True"));
     const QRect widgetBefore = target->geometry();
 
-    auto form2 = std::make_unique<TComponent>();
-    form2->SetName("Form1");
-    std::unique_ptr<TatDiagram> copy(new TatDiagram(form2.get()));
+    testsupport::FormAndDiagram second;
+    TatDiagram* copy = second.diagram;
     copy->LoadFromText(saved);
     ASSERT_EQ(copy->BlockCount(), 1);
     auto* c = dynamic_cast<TWinControlBlock*>(copy->Blocks(0));

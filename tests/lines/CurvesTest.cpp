@@ -10,6 +10,8 @@
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
 #include "diagram/DragInfo.h"
+#include "diagram/DrawContext.h"
+#include "diagram/view/DiagramScrollBar.h"
 #include "lines/DiagramArc.h"
 #include "lines/DiagramBezier.h"
 #include "lines/DiagramLineJoin.h"
@@ -337,6 +339,55 @@ TEST_F(Curves, ANearlyStraightArcKeepsItsPointCountBounded)
     EXPECT_GE(a->Points().size(), 2u);
 }
 
+// A frame draws only the pieces of a long arc near the view; what shows must
+// be exactly what drawing every segment gives.
+TEST_F(Curves, AHugeArcSeenUpCloseDrawsWhatItsWholeOutlineWould)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<TPointX> handles;
+        TPointX shown;  // scrolled to the view's left side
+    } cases[] = {
+        {"both ends in view, the rest far away", {{15000, 60}, {15010, 30060}, {15020, 60}}, {15000, 60}},
+        {"a flat middle crossing the view", {{0, 60}, {20000, 40}, {40000, 60}}, {20000, 40}},
+    };
+    diagram->SetClientArea(400, 800, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* a = Add<TDiagramArc>();
+        a->SetArcType(atCircular);
+        a->Pen()->SetWidth(3);
+        SetHandles(a, c.handles);
+        ASSERT_GT(a->Points().size(), 10000u);
+        diagram->SetZoom(1000);
+        const int x = diagram->DrawContext().Transform.ToDevice(c.shown).X;
+        diagram->HorzScrollBar()->SetPosition(diagram->HorzScrollBar()->Position() + x - 50);
+        auto paint = [&] {
+            QImage image(400, 800, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            TCanvas canvas(&image);
+            diagram->PaintDiagram(&canvas, omScreen, {});
+            return image;
+        };
+        const QImage culled = paint();
+        a->Pen()->SetStyle(psClear);
+        QImage whole = paint();
+        {
+            TCanvas canvas(&whole);
+            canvas.Pen()->Assign(*a->Pen());
+            canvas.Pen()->SetStyle(psSolid);
+            const TViewTransform view = diagram->DrawContext().Transform;
+            const TPointXArray& pts = a->Points();
+            canvas.MoveTo(view.ToDevice(pts[0]).X, view.ToDevice(pts[0]).Y);
+            for (const TPointX& p : pts)
+                canvas.LineTo(view.ToDevice(p).X, view.ToDevice(p).Y);
+        }
+        EXPECT_NE(culled, paint()) << "the arc shows in the view";
+        EXPECT_EQ(culled, whole);
+        delete a;
+    }
+}
+
 TEST_F(Curves, ALineJoinFollowsItsAnchorWithoutAddingUpMoves)
 {
     TDiagramLine* line = AddLine();
@@ -392,12 +443,11 @@ TEST_F(Curves, EachKindSurvivesSaveLoadUndoAndRedo)
     };
     const auto before = pointsOf(diagram);
 
-    auto form2 = std::make_unique<TComponent>();
-    form2->SetName("Form1");
-    std::unique_ptr<TatDiagram> copy(new TatDiagram(form2.get()));
+    testsupport::FormAndDiagram second;
+    TatDiagram* copy = second.diagram;
     copy->LoadFromText(saved);
     EXPECT_EQ(copy->SaveToText(), saved);
-    EXPECT_EQ(pointsOf(copy.get()), before);
+    EXPECT_EQ(pointsOf(copy), before);
     auto* arc = dynamic_cast<TDiagramArc*>(copy->Lines(2));
     ASSERT_NE(arc, nullptr);
     EXPECT_EQ(arc->ArcType(), atCircular);

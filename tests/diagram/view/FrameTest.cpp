@@ -9,6 +9,8 @@
 #include <QWheelEvent>
 #include <QApplication>
 #include <functional>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "blocks/DiagramBlock.h"
@@ -421,3 +423,65 @@ TEST_F(WindowFixture, ErrorsInsideEventsAreReportedNotThrown)
 }
 
 } // namespace
+
+namespace {
+
+// A block and a slanted line in a window of 200 x 150 units, its frame saved
+// where the parent test asks.
+QImage FrameOfASmallDiagram()
+{
+    testsupport::FormAndDiagram fd;
+    auto* b = new TDiagramBlock(fd.form.get());
+    b->SetBounds(20, 20, 80, 50);
+    b->SetDiagram(fd.diagram);
+    auto* l = new TDiagramLine(fd.form.get());
+    l->SetDiagram(fd.diagram);
+    l->MoveBy(110 - l->GetBoundsRect().Left, 30 - l->GetBoundsRect().Top);
+    TDiagramWindow window(fd.diagram);
+    window.resize(200, 150);
+    window.show();
+    QApplication::processEvents();
+    window.RenderFrame();
+    QImage frame = window.Frame().copy();
+    fd.DeleteDiagram();
+    return frame;
+}
+
+} // namespace
+
+TEST(ChildProcess, SavesTheFrameOfASmallDiagram)
+{
+    ASSERT_TRUE(FrameOfASmallDiagram().save(qEnvironmentVariable("QUILLMAP_FRAME_OUT")));
+}
+
+// On a screen of two pixels per unit the frame has twice the pixels each way
+// and uses them: it is not the frame of one pixel per unit scaled up.
+TEST(HighDensityScreen, TheFrameIsDrawnAtTheScreensPixels)
+{
+    const QImage single = FrameOfASmallDiagram();
+    QTemporaryDir dir;
+    const QString out = dir.filePath("double.png");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUILLMAP_TEST_CHILD", "1");
+    env.insert("QT_SCALE_FACTOR", "2");
+    env.insert("QUILLMAP_FRAME_OUT", out);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ChildProcess.SavesTheFrameOfASmallDiagram"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().constData();
+    QImage twice(out);
+    ASSERT_EQ(twice.size(), single.size() * 2);
+    twice = twice.convertToFormat(single.format());
+    const QImage scaledUp = single.scaled(single.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    // Square blocks of four pixels that are not all alike: the edges drawn
+    // in the finer grid. A scaled-up frame has none.
+    int finer = 0;
+    for (int y = 0; y + 1 < twice.height(); y += 2)
+        for (int x = 0; x + 1 < twice.width(); x += 2) {
+            const QRgb p = twice.pixel(x, y);
+            finer += twice.pixel(x + 1, y) != p || twice.pixel(x, y + 1) != p || twice.pixel(x + 1, y + 1) != p;
+        }
+    EXPECT_GT(finer, 100);
+    EXPECT_NE(twice, scaledUp);
+}

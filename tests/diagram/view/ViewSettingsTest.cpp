@@ -10,6 +10,7 @@
 #include "diagram/view/DiagramRuler.h"
 #include "diagram/view/DiagramScrollBar.h"
 #include "diagram/view/SnapGrid.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -71,8 +72,8 @@ TEST(ViewSettings, DeclaredDefaults)
 
 TEST(ViewSettings, StoredConditions)
 {
-    TComponent form;
-    auto* diagram = new TatDiagram(&form);
+    testsupport::FormAndDiagram fd;
+    TatDiagram* diagram = fd.diagram;
     const TClassInfo& d = TatDiagram::StaticClassInfo();
     EXPECT_FALSE(Prop(d, "Color").IsStored(*diagram));
     EXPECT_FALSE(Prop(d, "Font").IsStored(*diagram));
@@ -99,8 +100,8 @@ TEST(ViewSettings, StoredConditions)
 
 TEST(ViewSettings, ValuesAtCreation)
 {
-    TComponent form;
-    auto* diagram = new TatDiagram(&form);
+    testsupport::FormAndDiagram fd;
+    TatDiagram* diagram = fd.diagram;
     EXPECT_EQ(diagram->Zoom(), 100);
     EXPECT_TRUE(diagram->AutoScroll());
     EXPECT_FALSE(diagram->AutoPage());
@@ -129,8 +130,8 @@ TEST(ViewSettings, ValuesAtCreation)
 
 TEST(ViewSettings, ScrollBarColourAndParentColour)
 {
-    TComponent form;
-    auto* diagram = new TatDiagram(&form);
+    testsupport::FormAndDiagram fd;
+    TatDiagram* diagram = fd.diagram;
     TDiagramScrollBar* bar = diagram->VertScrollBar();
     bar->SetColor(clRed);
     EXPECT_FALSE(bar->ParentColor());

@@ -234,7 +234,7 @@ TEST_F(Preview, ShowPreviewIsModalAndClosesWithTheCloseButton)
         shown = w->pnPage->text();
         w->SpeedButton2->click();
     });
-    diagram->ShowPreview();
+    ShowPreview(diagram);
     EXPECT_TRUE(modal);
     EXPECT_EQ(shown, "Page 1/1");
 }
@@ -246,7 +246,7 @@ TEST_F(Preview, NoPrinterMeansNoWindow)
     none.setOutputFormat(QPrinter::PdfFormat);
     CurrentPrinterScope scope(&none);
     const int before = QApplication::topLevelWidgets().size();
-    for (auto* action : {+[](TatDiagram* d) { d->ShowPreview(); }, +[](TatDiagram* d) { d->PageCount(); },
+    for (auto* action : {+[](TatDiagram* d) { ShowPreview(d); }, +[](TatDiagram* d) { d->PageCount(); },
                          +[](TatDiagram* d) { d->Print(); }}) {
         try {
             action(diagram);

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include "diagram/Errors.h"
+#include "output/preview/DiagramPreview.h"
 #include "tests/diagram/output/OutputFixture.h"
 #include "tests/output/ToolRun.h"
 
@@ -75,9 +76,9 @@ TEST(PrintSpooler, TwoPageDiagramComesOutOfCupsPdf)
     printer.setDocName(token);
     CurrentPrinterScope scope(&printer);
 
-    TComponent form;
-    form.SetName("Form1");
-    auto* diagram = new TatDiagram(&form);
+    testsupport::FormAndDiagram fd;
+    TComponent& form = *fd.form;
+    TatDiagram* diagram = fd.diagram;
     const TPrinterPage page = CurrentPrinterPage();
     const double kx = page.DpiX / 96.0, ky = page.DpiY / 96.0;
     const int pageUnits = qRound((page.Width - 100) / kx);
@@ -121,10 +122,10 @@ TEST(PrintSpooler, TwoPageDiagramComesOutOfCupsPdf)
 // pointed at no print server.
 TEST(ChildProcess, SeesNoPrinter)
 {
-    TComponent form;
-    auto* diagram = new TatDiagram(&form);
+    testsupport::FormAndDiagram fd;
+    TatDiagram* diagram = fd.diagram;
     try {
-        diagram->ShowPreview();
+        ShowPreview(diagram);
         FAIL() << "a preview opened without a printer";
     } catch (const EDiagramError& e) {
         EXPECT_EQ(e.Message(), "There is no default printer currently selected");
