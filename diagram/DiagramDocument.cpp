@@ -469,6 +469,10 @@ void TDiagramDocument::ResetSettings()
 {
     UpdateGuard update(*this);
     SetShowLinkPoints(true);
+    // Files and undo steps leave the setting out when it is off, so it must
+    // start off before one is read; otherwise it would carry over from the
+    // document that was there before.
+    SetAutomaticNodes(false);
 }
 
 TDrawContext TDiagramDocument::DrawContext(TCanvas* canvas) const

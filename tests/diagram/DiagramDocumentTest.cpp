@@ -156,6 +156,25 @@ TEST_F(DiagramDocument, ClearDestroysEveryObjectAndCancelsInsertion)
     EXPECT_EQ(form->ComponentCount(), 1);  // only the diagram is left
 }
 
+TEST_F(DiagramDocument, AutomaticNodesComeFromWhatIsReadNotFromWhatWasThere)
+{
+    AddBlock();
+    diagram->PushUndoStack("insert");
+    const QByteArray withoutNodes = diagram->SaveToText();
+    diagram->SetAutomaticNodes(true);
+    diagram->PushUndoStack("automatic nodes");
+
+    diagram->Undo();
+    EXPECT_FALSE(diagram->AutomaticNodes()) << "undo";
+    diagram->Redo();
+    EXPECT_TRUE(diagram->AutomaticNodes()) << "redo";
+    diagram->LoadFromText(withoutNodes);
+    EXPECT_FALSE(diagram->AutomaticNodes()) << "load";
+    diagram->SetAutomaticNodes(true);
+    diagram->Clear();
+    EXPECT_FALSE(diagram->AutomaticNodes()) << "clear";
+}
+
 // ---- layers
 
 TEST_F(DiagramDocument, LayersUseTheLowFiveBitsOfTheLayerNumber)
