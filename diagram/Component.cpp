@@ -2,6 +2,38 @@
 
 #include "diagram/Errors.h"
 
+namespace {
+
+// Names are compared ignoring case. They are nearly always plain ASCII, and a
+// load looks names up tens of thousands of times, so ASCII names are lower-cased
+// into one reused buffer instead of a new string per lookup.
+const QString& LowerName(const QString& name)
+{
+    thread_local QString scratch;
+    const QChar* s = name.constData();
+    const qsizetype n = name.size();
+    bool upper = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= 0x80) {
+            scratch = name.toLower();
+            return scratch;
+        }
+        upper = upper || (c >= u'A' && c <= u'Z');
+    }
+    if (!upper)
+        return name;
+    scratch.resize(n);
+    QChar* d = scratch.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        d[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
+    }
+    return scratch;
+}
+
+} // namespace
+
 void TPersistent::Assign(const TPersistent& source)
 {
     throw EConvertError(QString("Cannot assign a %1 to a %2").arg(source.ClassName(), ClassName()));
@@ -68,7 +100,7 @@ void TComponent::RemoveComponent(TComponent* component)
     last->FOwnerIndex = i;
     FComponents.pop_back();
     if (!component->FName.isEmpty()) {
-        auto it = FByName.find(component->FName.toLower());
+        auto it = FByName.find(LowerName(component->FName));
         if (it != FByName.end() && it.value() == component) {
             FByName.erase(it);
             NameReleased(component->FName);
@@ -81,7 +113,7 @@ TComponent* TComponent::FindComponent(const QString& name) const
 {
     if (name.isEmpty())
         return nullptr;
-    return FByName.value(name.toLower(), nullptr);
+    return FByName.value(LowerName(name), nullptr);
 }
 
 void TComponent::SetName(const QString& name)
@@ -103,7 +135,7 @@ void TComponent::SetName(const QString& name)
 void TComponent::RenameInOwner(const QString& oldName, const QString& newName)
 {
     if (!oldName.isEmpty()) {
-        FByName.remove(oldName.toLower());
+        FByName.remove(LowerName(oldName));
         NameReleased(oldName);
     }
 }

@@ -67,7 +67,6 @@ TCustomDiagramLine::TCustomDiagramLine(TComponent* owner)
     : TDiagramControl(owner)
     , FPen(std::make_unique<TPen>())
     , FSelPen(std::make_unique<TPen>())
-    , FDragBuffer(std::make_unique<TStretchHandles>(nullptr))
 {
     FPen->SetOwner(this);
     FPen->OnChange = [this](TObject*) { Changed(); };
@@ -281,27 +280,42 @@ void TCustomDiagramLine::UpdatePoints() const
     FPointBoxes.clear();
     CalcPoints(Handles());
     UpdatePointBoxes();
-    FPointsKey = HandlesKey();
+    StoreHandlesKey();
     FPointsValid = true;
 }
 
-std::vector<double> TCustomDiagramLine::HandlesKey() const
+void TCustomDiagramLine::StoreHandlesKey() const
 {
     const TStretchHandles* handles = Handles();
-    std::vector<double> key;
-    key.reserve(std::size_t(handles->Count()) * 4);
+    FPointsKey.clear();
+    FPointsKey.reserve(std::size_t(handles->Count()) * 4);
     for (int i = 0; i < handles->Count(); ++i) {
         const TStretchHandle* h = handles->Items(i);
-        key.insert(key.end(), {h->OrX(), h->OrY(), double(h->Visible()), double(h->Data())});
+        FPointsKey.insert(FPointsKey.end(), {h->OrX(), h->OrY(), double(h->Visible()), double(h->Data())});
     }
-    return key;
+}
+
+bool TCustomDiagramLine::HandlesMatchKey() const
+{
+    // Asked many times a frame and on every anchor move: compared in place,
+    // without building a new key.
+    const TStretchHandles* handles = Handles();
+    if (FPointsKey.size() != std::size_t(handles->Count()) * 4)
+        return false;
+    const double* k = FPointsKey.data();
+    for (int i = 0; i < handles->Count(); ++i, k += 4) {
+        const TStretchHandle* h = handles->Items(i);
+        if (k[0] != h->OrX() || k[1] != h->OrY() || k[2] != double(h->Visible()) || k[3] != double(h->Data()))
+            return false;
+    }
+    return true;
 }
 
 void TCustomDiagramLine::EnsurePoints() const
 {
     // Geometry questions come many times a frame; a long arc is costly to
     // build, so it is built again only when its handles have changed.
-    if (!FPointsValid || HandlesKey() != FPointsKey)
+    if (!FPointsValid || !HandlesMatchKey())
         UpdatePoints();
 }
 
@@ -434,14 +448,21 @@ void TCustomDiagramLine::MoveBy(int dx, int dy)
 
 // ---- gestures
 
+TStretchHandles* TCustomDiagramLine::DragBuffer() const
+{
+    if (!FDragBuffer)
+        FDragBuffer = std::make_unique<TStretchHandles>(nullptr);
+    return FDragBuffer.get();
+}
+
 void TCustomDiagramLine::StartMove()
 {
-    FDragBuffer->Assign(*Handles());
+    DragBuffer()->Assign(*Handles());
 }
 
 void TCustomDiagramLine::StartResize()
 {
-    FDragBuffer->Assign(*Handles());
+    DragBuffer()->Assign(*Handles());
 }
 
 void TCustomDiagramLine::MoveDrag(TControlMoveInfo& info)
@@ -470,11 +491,11 @@ void TCustomDiagramLine::MoveDrag(TControlMoveInfo& info)
         }
         route.Delta = info.Delta;
         route.Kind = TLineRouteInfo::rkMove;
-        FDragBuffer->Assign(*Handles());
-        CalcHandles(FDragBuffer.get(), route);
+        DragBuffer()->Assign(*Handles());
+        CalcHandles(DragBuffer(), route);
     }
     if (info.Mode == dmApply)
-        Handles()->Assign(*FDragBuffer);
+        Handles()->Assign(*DragBuffer());
     else
         DrawPreview(info.Canvas);
 }
@@ -489,14 +510,14 @@ void TCustomDiagramLine::InsertDrag(TInsertDragInfo& info)
     route.Kind = TLineRouteInfo::rkInsert;
     switch (info.Mode) {
     case dmDraw: {
-        FDragBuffer->Assign(*Handles());
-        CalcHandles(FDragBuffer.get(), route);
+        DragBuffer()->Assign(*Handles());
+        CalcHandles(DragBuffer(), route);
         // The new line is not in the diagram yet, so its preview is drawn
         // from client positions.
         if (info.Diagram) {
-            CollectionUpdate update(FDragBuffer.get());
-            for (int i = 0; i < FDragBuffer->Count(); ++i) {
-                TStretchHandle* h = FDragBuffer->Items(i);
+            CollectionUpdate update(DragBuffer());
+            for (int i = 0; i < DragBuffer()->Count(); ++i) {
+                TStretchHandle* h = DragBuffer()->Items(i);
                 TPoint c = info.Diagram->DrawContext().ToDevice(TPoint{qm::Round(h->OrX()), qm::Round(h->OrY())});
                 h->SetOrX(c.X);
                 h->SetOrY(c.Y);
@@ -548,8 +569,8 @@ void TCustomDiagramLine::ResizeDrag(THandleDragInfo& info)
         route.DragHandle = info.Handle;
         route.Delta = info.Delta;
         route.Kind = TLineRouteInfo::rkDragHandle;
-        FDragBuffer->Assign(*handles);
-        CalcHandles(FDragBuffer.get(), route);
+        DragBuffer()->Assign(*handles);
+        CalcHandles(DragBuffer(), route);
     }
     if (info.Mode != dmApply) {
         DrawPreview(info.Canvas);
@@ -557,7 +578,7 @@ void TCustomDiagramLine::ResizeDrag(THandleDragInfo& info)
     }
     // The end belongs to the dragged handle, which the new handles replace.
     TLinkPoint* end = LinkPointOfHandle(info.Handle);
-    handles->Assign(*FDragBuffer);
+    handles->Assign(*DragBuffer());
     if (end)
         end->AttachTo(info.AnchorCandidate);
 }

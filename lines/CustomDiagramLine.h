@@ -50,7 +50,9 @@ public:
     // recomputed whenever the handles change.
     const TPointXArray& Points() const { return FPoints; }
     // The scratch copy of the handles that a gesture previews.
-    TStretchHandles* DragBuffer() const { return FDragBuffer.get(); }
+    // The handles a gesture previews; made on the first gesture, as most
+    // lines of a large diagram are never dragged.
+    TStretchHandles* DragBuffer() const;
 
     // 0: one text cell per segment; 1: a single cell on the middle of the line.
     int TextCellMode() const { return FTextCellMode; }
@@ -150,7 +152,7 @@ private:
     std::unique_ptr<TPen> FSelPen;
     std::unique_ptr<TLineArrow> FSourceArrow;
     std::unique_ptr<TLineArrow> FTargetArrow;
-    std::unique_ptr<TStretchHandles> FDragBuffer;
+    mutable std::unique_ptr<TStretchHandles> FDragBuffer;
     mutable TPointXArray FPoints;
     // The bounds of FPoints in runs of kPointsPerBox segments, box k covering
     // the points k * kPointsPerBox up to and including (k + 1) * kPointsPerBox.
@@ -163,7 +165,8 @@ private:
     // The handles' positions, visibility and data that FPoints were made from.
     mutable std::vector<double> FPointsKey;
     mutable bool FPointsValid = false;
-    std::vector<double> HandlesKey() const;
+    void StoreHandlesKey() const;
+    bool HandlesMatchKey() const;
     int FTextCellMode = 0;
     // Set while UpdateLinkedPosition re-routes: it tells the attached objects
     // itself once it is done, so the handles' change need not tell them too

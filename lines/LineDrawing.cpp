@@ -173,7 +173,7 @@ void TCustomDiagramLine::DrawPreview(TCanvas* canvas)
     if (!canvas)
         return;
     PreviewPenGuard preview(canvas);
-    DrawPolyline(canvas, ClientPoints(FDragBuffer.get()), false);
+    DrawPolyline(canvas, ClientPoints(DragBuffer()), false);
 }
 
 void TLineArrow::Draw(TCanvas* canvas, TPoint from, TPoint tip) const

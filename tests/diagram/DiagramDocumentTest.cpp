@@ -80,6 +80,30 @@ TEST_F(DiagramDocument, NamesAreUniqueIgnoringCase)
     EXPECT_THROW(AddBlock()->SetName("DIAGRAMBLOCK1"), EComponentError);
 }
 
+TEST_F(DiagramDocument, NamesAreFoundIgnoringCaseAfterRenames)
+{
+    // Plain and accented names, looked up in another case, then renamed away.
+    struct Case { const char16_t* name; const char16_t* lookup; };
+    const Case cases[] = {
+        {u"Start_1", u"sTART_1"},
+        {u"\u00DCbergang", u"\u00FCBERGANG"},
+        {u"\u0394elta2", u"\u03B4ELTA2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.name).toStdString());
+        TDiagramBlock* b = AddBlock();
+        const QString name = QString::fromUtf16(c.name), lookup = QString::fromUtf16(c.lookup);
+        b->SetName(name);
+        EXPECT_EQ(form->FindComponent(lookup), b);
+        EXPECT_THROW(AddBlock()->SetName(lookup), EComponentError);
+        b->SetName(name + "x");
+        EXPECT_EQ(form->FindComponent(lookup), nullptr);
+        EXPECT_EQ(form->FindComponent(lookup + "X"), b);
+        delete b;
+        EXPECT_EQ(form->FindComponent(lookup + "X"), nullptr);
+    }
+}
+
 TEST_F(DiagramDocument, ObjectsWithoutOwnerGetNoName)
 {
     TatDiagram lone;
