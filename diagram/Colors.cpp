@@ -1,5 +1,6 @@
 #include "diagram/Colors.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -68,11 +69,26 @@ std::optional<QString> ToIdent(const NamedValue (&table)[N], int value)
     return std::nullopt;
 }
 
+char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c; }
+
+bool SameAsciiIdent(QStringView name, const char* ident)
+{
+    qsizetype i = 0;
+    for (; i < name.size(); ++i) {
+        if (ident[i] == '\0' || AsciiLower(name[i].unicode()) != AsciiLower(char16_t(ident[i])))
+            return false;
+    }
+    return ident[i] == '\0';
+}
+
 template <std::size_t N>
 std::optional<int> FromIdent(const NamedValue (&table)[N], QStringView name)
 {
+    // The names are ASCII and a large file has one per object, so an ASCII
+    // name is compared byte by byte; any other goes through Qt's case folding.
+    const bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
     for (const NamedValue& e : table)
-        if (name.compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0)
+        if (ascii ? SameAsciiIdent(name, e.name) : name.compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0)
             return e.value;
     return std::nullopt;
 }

@@ -41,6 +41,8 @@ TEST(NameTables, ColoursByNameIgnoringCaseAndBack)
     EXPECT_EQ(ColorToIdent(clDefault), QString("clDefault"));
     EXPECT_EQ(ColorToIdent(TColor(0xFF00001E)), QString("clMenuBar"));
     EXPECT_EQ(ColorToIdent(RGB(1, 2, 3)), std::nullopt);
+    for (const char16_t* near : {u"clWhit", u"clWhitee", u"cl", u"", u"clWhite "})
+        EXPECT_EQ(IdentToColor(near), std::nullopt) << QString::fromUtf16(near).toStdString();
     EXPECT_EQ(IdentToColor(u"clNoSuchColour"), std::nullopt);
     // Index 25 has no name.
     EXPECT_EQ(ColorToIdent(SysColor(25)), std::nullopt);
