@@ -21,6 +21,24 @@ std::size_t TSnapshotPiece::HashOf() const
     return FHash;
 }
 
+TSnapshotPieces::TChunk& TSnapshotPieces::Own(std::size_t c)
+{
+    std::shared_ptr<TChunk>& chunk = FChunks[c];
+    if (chunk.use_count() > 1)
+        chunk = std::make_shared<TChunk>(*chunk);
+    return *chunk;
+}
+
+void TSnapshotPieces::push_back(TSnapshotPiece piece)
+{
+    if ((FSize & (ChunkSize - 1)) == 0) {
+        FChunks.push_back(std::make_shared<TChunk>());
+        FChunks.back()->reserve(ChunkSize);
+    }
+    Own(FChunks.size() - 1).push_back(std::move(piece));
+    ++FSize;
+}
+
 namespace {
 
 // Finds, for each newly written piece, an equal piece of the previous
@@ -107,12 +125,12 @@ QByteArray TDiagramSnapshot::Joined() const
 {
     QByteArray data;
     qsizetype size = Header.Data->size() + 1;
-    for (const TSnapshotPiece& piece : Objects)
-        size += piece.Data->size();
+    for (std::size_t i = 0; i < Objects.size(); ++i)
+        size += Objects[i].Data->size();
     data.reserve(size);
     data.append(*Header.Data);
-    for (const TSnapshotPiece& piece : Objects)
-        data.append(*piece.Data);
+    for (std::size_t i = 0; i < Objects.size(); ++i)
+        data.append(*Objects[i].Data);
     data.append(compact::EndObject);
     return data;
 }
@@ -147,17 +165,33 @@ TDiagramSnapshot TDiagramUndoStack::TakeChanged(const TDiagramSnapshot* previous
         TCompactStreamWriter header;
         header.BeginObject({}, FDiagram.ClassName());
         WriteProperties(header, FDiagram);
+        // Only another header could equal it: a new one is not looked for
+        // among the objects.
         if (previous && *previous->Header.Data == header.View())
             snapshot.Header = previous->Header;
         else
-            snapshot.Header = matcher.Match(header.View(), -1);
+            snapshot.Header.Data = std::make_shared<const QByteArray>(header.View().toByteArray());
     }
     TCompactStreamWriter object;
-    auto write = [&](TDiagramControl* control, std::size_t index) {
+    // A changed object that wrote what it wrote before still shares it. When
+    // nothing changed places, its own last form and the piece at its place
+    // are the only likely equals: looking further would cost a pass over
+    // the whole previous snapshot for every step.
+    auto write = [&](TDiagramControl* control, std::size_t index, bool inPlace) {
         object.Clear();
         WriteComponent(object, *control);
-        // A changed object that wrote what it wrote before still shares it.
-        TSnapshotPiece piece = matcher.Match(object.View(), int(index));
+        TSnapshotPiece piece;
+        if (inPlace) {
+            auto stored = FStored.find(control);
+            if (stored != FStored.end() && *stored->second.Piece.Data == object.View())
+                piece = stored->second.Piece;
+            else if (previous && index < previous->Objects.size() && *previous->Objects[index].Data == object.View())
+                piece = previous->Objects[index];
+            else
+                piece.Data = std::make_shared<const QByteArray>(object.View().toByteArray());
+        } else {
+            piece = matcher.Match(object.View(), int(index));
+        }
         FStored.insert_or_assign(control, TStoredForm{piece, index});
         control->ClearChangeMark();
         return piece;
@@ -176,7 +210,7 @@ TDiagramSnapshot TDiagramUndoStack::TakeChanged(const TDiagramSnapshot* previous
                 FLastTakenValid = false;
                 break;
             }
-            snapshot.Objects[index] = write(control, index);
+            snapshot.Objects.Set(index, write(control, index, true));
         }
     }
     if (!FLastTakenValid || FLastOrderStamp != FDiagram.FOrderStamp || FLastTaken.Objects.size() != n) {
@@ -192,7 +226,7 @@ TDiagramSnapshot TDiagramUndoStack::TakeChanged(const TDiagramSnapshot* previous
                     continue;
                 }
             }
-            snapshot.Objects.push_back(write(control, i));
+            snapshot.Objects.push_back(write(control, i, false));
         }
     }
     FDiagram.FMarkedControls.clear();
@@ -247,8 +281,8 @@ void TDiagramUndoStack::RestoreWhole(const TDiagramSnapshot& target)
 {
     TStreamObject root = ParseCompactHeader(*target.Header.Data);
     root.Children.reserve(target.Objects.size());
-    for (const TSnapshotPiece& piece : target.Objects)
-        root.Children.push_back(ParseCompactStream(*piece.Data));
+    for (std::size_t i = 0; i < target.Objects.size(); ++i)
+        root.Children.push_back(ParseCompactStream(*target.Objects[i].Data));
     FDiagram.Clear();
     // The read brackets itself as a load, so the finished load keeps the
     // history, and routes the attached lines once it is whole.
@@ -370,16 +404,36 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
 
         // The z-order of the snapshot, with the objects read in their places.
         std::deque<TDiagramControl*> order;
+        std::vector<std::pair<TDiagramControl*, std::size_t>> readPlaces;
+        readPlaces.reserve(read.size());
         std::size_t r = 0;
         for (std::size_t j = 0; j < m; ++j) {
-            if (liveOfTarget[j] >= 0)
+            if (liveOfTarget[j] >= 0) {
                 order.push_back(live[std::size_t(liveOfTarget[j])]);
-            else if (r < read.size())
+            } else if (r < read.size()) {
+                readPlaces.emplace_back(read[r], j);
                 order.push_back(read[r++]);
+            }
         }
         if (order.size() == FDiagram.FDControls.size()) {
             FDiagram.FDControls.swap(order);
             ++FDiagram.FOrderStamp;
+            // The document now stands as the target: the next step starts
+            // from it instead of looking up every object's stored form.
+            // The objects read are born marked but not listed as marked:
+            // they are listed here so the next step writes them again, and
+            // their places let that step stay on the short path.
+            for (const auto& [control, j] : readPlaces) {
+                FStored.insert_or_assign(control, TStoredForm{target.Objects[j], j});
+                if (control->ChangeMarked())
+                    FDiagram.FMarkedControls.push_back(control);
+            }
+            FLastTaken.Header = target.Header;
+            FLastTaken.Objects = target.Objects;
+            FLastOrderStamp = FDiagram.FOrderStamp;
+            FLastTakenValid = m == FDiagram.FDControls.size();
+        } else {
+            FLastTakenValid = false;
         }
         // The block and line lists follow the z-order, as after reading the
         // whole snapshot (ordering commands move objects in the z-order only).
@@ -447,8 +501,8 @@ std::size_t TDiagramUndoStack::MemoryUsed() const
     };
     for (const TDiagramUndoItem& item : FItems) {
         count(item.State.Header);
-        for (const TSnapshotPiece& piece : item.State.Objects)
-            count(piece);
+        for (std::size_t i = 0; i < item.State.Objects.size(); ++i)
+            count(item.State.Objects[i]);
     }
     return bytes;
 }
