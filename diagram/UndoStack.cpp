@@ -154,6 +154,7 @@ void TDiagramUndoStack::Clear()
 {
     FItems.clear();
     FCurrent = -1;
+    FDriftKnown = false;
     Push({});
 }
 
@@ -193,6 +194,7 @@ TDiagramSnapshot TDiagramUndoStack::TakeChanged(const TDiagramSnapshot* previous
             piece = matcher.Match(object.View(), int(index));
         }
         FStored.insert_or_assign(control, TStoredForm{piece, index});
+        FMayDrift.insert(control);
         control->ClearChangeMark();
         return piece;
     };
@@ -284,6 +286,7 @@ void TDiagramUndoStack::RestoreWhole(const TDiagramSnapshot& target)
     for (std::size_t i = 0; i < target.Objects.size(); ++i)
         root.Children.push_back(ParseCompactStream(*target.Objects[i].Data));
     FDiagram.Clear();
+    FDriftKnown = false;
     // The read brackets itself as a load, so the finished load keeps the
     // history, and routes the attached lines once it is whole.
     FDiagram.ReadStreamTree(root);
@@ -425,6 +428,7 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
             // their places let that step stay on the short path.
             for (const auto& [control, j] : readPlaces) {
                 FStored.insert_or_assign(control, TStoredForm{target.Objects[j], j});
+                FMayDrift.insert(control);
                 if (control->ChangeMarked())
                     FDiagram.FMarkedControls.push_back(control);
             }
@@ -449,14 +453,85 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
         }
     }
     // Reading routes again every line whose ends drifted from their anchors
-    // (a line moved on its own), kept ones included.
+    // (a line moved on its own), kept ones included. New settings may move
+    // every link point, so then all are looked at.
     if (FDiagram.LoadDepth() == 0)
-        FDiagram.RerouteAnchoredLines(std::vector<TDiagramControl*>(FDiagram.FDControls.begin(), FDiagram.FDControls.end()));
+        RerouteDrifted(sameHeader && FLastTakenValid);
+    else
+        FDriftKnown = false;
     // A Clear of a document that held objects reports a change even when
     // none of them differed.
     if (hadObjects && going.empty())
         FDiagram.NotifyModified();
     return true;
+}
+
+namespace {
+
+bool Drifted(const TDiagramControl* control)
+{
+    const TLinkPoints* points = control->LinkPoints();
+    for (int i = 0; points && i < points->Count(); ++i) {
+        const TLinkPoint* point = points->Items(i);
+        const TLinkPoint* anchor = point->AnchorLink();
+        if (anchor && !(point->GetDiagramPoint() == anchor->GetDiagramPoint()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TDiagramUndoStack::RerouteDrifted(bool partial)
+{
+    const std::size_t n = FDiagram.FDControls.size();
+    std::vector<std::pair<std::size_t, TDiagramControl*>> candidates;
+    if (partial && FDriftKnown) {
+        // Routing an object moves what is attached to it in turn, as the
+        // whole pass would reach it, so those are looked at too.
+        std::unordered_set<const TDiagramControl*> seen;
+        std::vector<const TDiagramControl*> frontier(FMayDrift.begin(), FMayDrift.end());
+        for (TDiagramControl* control : FDiagram.FMarkedControls)
+            if (control->ChangeMarked())
+                frontier.push_back(control);
+        while (!frontier.empty() && partial) {
+            const TDiagramControl* control = frontier.back();
+            frontier.pop_back();
+            if (!seen.insert(control).second)
+                continue;
+            auto stored = FStored.find(control);
+            if (stored == FStored.end() || stored->second.Index >= n || FDiagram.FDControls[stored->second.Index] != control) {
+                partial = false;
+                break;
+            }
+            candidates.emplace_back(stored->second.Index, FDiagram.FDControls[stored->second.Index]);
+            for (const TLinkPoint* referrer : control->AnchorReferrers())
+                if (const TDiagramControl* owner = referrer->Owner())
+                    frontier.push_back(owner);
+        }
+    } else {
+        partial = false;
+    }
+    if (partial) {
+        std::sort(candidates.begin(), candidates.end());
+        std::vector<TDiagramControl*> ordered;
+        ordered.reserve(candidates.size());
+        for (const auto& [index, control] : candidates)
+            ordered.push_back(control);
+        FDiagram.RerouteAnchoredLines(ordered);
+        FMayDrift.clear();
+        for (TDiagramControl* control : ordered)
+            if (Drifted(control))
+                FMayDrift.insert(control);
+        return;
+    }
+    const std::vector<TDiagramControl*> all(FDiagram.FDControls.begin(), FDiagram.FDControls.end());
+    FDiagram.RerouteAnchoredLines(all);
+    FMayDrift.clear();
+    for (TDiagramControl* control : all)
+        if (Drifted(control))
+            FMayDrift.insert(control);
+    FDriftKnown = true;
 }
 
 void TDiagramUndoStack::Undo()

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TDiagramDocument;
@@ -102,7 +103,11 @@ public:
     std::size_t MemoryUsed() const;
 
     // The object left the diagram: its stored form is no longer current.
-    void Forget(const TDiagramControl* control) { FStored.erase(control); }
+    void Forget(const TDiagramControl* control)
+    {
+        FStored.erase(control);
+        FMayDrift.erase(control);
+    }
 
 private:
     // The current document, writing only the objects marked since they were
@@ -113,6 +118,9 @@ private:
     // objects that differ are too many for a partial rebuild to pay.
     bool RestoreChanged(const TDiagramSnapshot& target, const TDiagramSnapshot& now);
     void RestoreWhole(const TDiagramSnapshot& target);
+    // Routes again the objects whose ends drifted from their anchors, as a
+    // load does, looking only at those that may have drifted when known.
+    void RerouteDrifted(bool partial);
 
     TDiagramDocument& FDiagram;
     std::vector<TDiagramUndoItem> FItems;
@@ -128,4 +136,9 @@ private:
     TDiagramSnapshot FLastTaken;
     unsigned FLastOrderStamp = 0;
     bool FLastTakenValid = false;
+    // Objects whose ends may sit off their anchors: those written since the
+    // last Undo or Redo, what is attached to them, and those left drifted
+    // then. Every other object sits on its anchors while FDriftKnown holds.
+    std::unordered_set<const TDiagramControl*> FMayDrift;
+    bool FDriftKnown = false;
 };
