@@ -300,33 +300,48 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
 
     // Each object of the target is matched with a live object of the same
     // stored form: first at the same place (shifted by what earlier matches
-    // showed), then by content.
+    // showed, one place either way followed), then by content among the
+    // live objects left over, so a step that changed a few objects looks up
+    // only those.
     std::vector<int> liveOfTarget(m, -1);
     std::vector<int> targetOfLive(n, -1);
-    std::unordered_multimap<std::size_t, std::size_t> byContent;
-    bool tableBuilt = false;
+    std::vector<std::size_t> pending;
     std::ptrdiff_t shift = 0;
+    auto matchAt = [&](std::size_t j, std::ptrdiff_t k) {
+        if (k < 0 || std::size_t(k) >= n || targetOfLive[std::size_t(k)] >= 0 || !SamePiece(now.Objects[std::size_t(k)], target.Objects[j]))
+            return false;
+        liveOfTarget[j] = int(k);
+        targetOfLive[std::size_t(k)] = int(j);
+        return true;
+    };
     for (std::size_t j = 0; j < m; ++j) {
-        const TSnapshotPiece& wanted = target.Objects[j];
         const std::ptrdiff_t k = std::ptrdiff_t(j) + shift;
-        if (k >= 0 && std::size_t(k) < n && targetOfLive[std::size_t(k)] < 0 && SamePiece(now.Objects[std::size_t(k)], wanted)) {
-            liveOfTarget[j] = int(k);
-            targetOfLive[std::size_t(k)] = int(j);
+        if (matchAt(j, k))
+            continue;
+        if (matchAt(j, k + 1)) {
+            ++shift;
             continue;
         }
-        if (!tableBuilt) {
-            tableBuilt = true;
-            byContent.reserve(n);
-            for (std::size_t i = 0; i < n; ++i)
-                byContent.emplace(now.Objects[i].HashOf(), i);
+        if (matchAt(j, k - 1)) {
+            --shift;
+            continue;
         }
-        auto [first, last] = byContent.equal_range(wanted.HashOf());
-        for (auto it = first; it != last; ++it) {
-            if (targetOfLive[it->second] < 0 && SamePiece(now.Objects[it->second], wanted)) {
-                liveOfTarget[j] = int(it->second);
-                targetOfLive[it->second] = int(j);
-                shift = std::ptrdiff_t(it->second) - std::ptrdiff_t(j);
-                break;
+        pending.push_back(j);
+    }
+    if (!pending.empty()) {
+        std::unordered_multimap<std::size_t, std::size_t> byContent;
+        for (std::size_t i = 0; i < n; ++i)
+            if (targetOfLive[i] < 0)
+                byContent.emplace(now.Objects[i].HashOf(), i);
+        for (std::size_t j : pending) {
+            const TSnapshotPiece& wanted = target.Objects[j];
+            auto [first, last] = byContent.equal_range(wanted.HashOf());
+            for (auto it = first; it != last; ++it) {
+                if (targetOfLive[it->second] < 0 && SamePiece(now.Objects[it->second], wanted)) {
+                    liveOfTarget[j] = int(it->second);
+                    targetOfLive[it->second] = int(j);
+                    break;
+                }
             }
         }
     }
