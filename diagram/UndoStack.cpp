@@ -21,6 +21,24 @@ std::size_t TSnapshotPiece::HashOf() const
     return FHash;
 }
 
+TSnapshotPieces::TChunk& TSnapshotPieces::Own(std::size_t c)
+{
+    std::shared_ptr<TChunk>& chunk = FChunks[c];
+    if (chunk.use_count() > 1)
+        chunk = std::make_shared<TChunk>(*chunk);
+    return *chunk;
+}
+
+void TSnapshotPieces::push_back(TSnapshotPiece piece)
+{
+    if ((FSize & (ChunkSize - 1)) == 0) {
+        FChunks.push_back(std::make_shared<TChunk>());
+        FChunks.back()->reserve(ChunkSize);
+    }
+    Own(FChunks.size() - 1).push_back(std::move(piece));
+    ++FSize;
+}
+
 namespace {
 
 // Finds, for each newly written piece, an equal piece of the previous
@@ -107,12 +125,12 @@ QByteArray TDiagramSnapshot::Joined() const
 {
     QByteArray data;
     qsizetype size = Header.Data->size() + 1;
-    for (const TSnapshotPiece& piece : Objects)
-        size += piece.Data->size();
+    for (std::size_t i = 0; i < Objects.size(); ++i)
+        size += Objects[i].Data->size();
     data.reserve(size);
     data.append(*Header.Data);
-    for (const TSnapshotPiece& piece : Objects)
-        data.append(*piece.Data);
+    for (std::size_t i = 0; i < Objects.size(); ++i)
+        data.append(*Objects[i].Data);
     data.append(compact::EndObject);
     return data;
 }
@@ -136,6 +154,7 @@ void TDiagramUndoStack::Clear()
 {
     FItems.clear();
     FCurrent = -1;
+    FDriftKnown = false;
     Push({});
 }
 
@@ -147,18 +166,35 @@ TDiagramSnapshot TDiagramUndoStack::TakeChanged(const TDiagramSnapshot* previous
         TCompactStreamWriter header;
         header.BeginObject({}, FDiagram.ClassName());
         WriteProperties(header, FDiagram);
+        // Only another header could equal it: a new one is not looked for
+        // among the objects.
         if (previous && *previous->Header.Data == header.View())
             snapshot.Header = previous->Header;
         else
-            snapshot.Header = matcher.Match(header.View(), -1);
+            snapshot.Header.Data = std::make_shared<const QByteArray>(header.View().toByteArray());
     }
     TCompactStreamWriter object;
-    auto write = [&](TDiagramControl* control, std::size_t index) {
+    // A changed object that wrote what it wrote before still shares it. When
+    // nothing changed places, its own last form and the piece at its place
+    // are the only likely equals: looking further would cost a pass over
+    // the whole previous snapshot for every step.
+    auto write = [&](TDiagramControl* control, std::size_t index, bool inPlace) {
         object.Clear();
         WriteComponent(object, *control);
-        // A changed object that wrote what it wrote before still shares it.
-        TSnapshotPiece piece = matcher.Match(object.View(), int(index));
+        TSnapshotPiece piece;
+        if (inPlace) {
+            auto stored = FStored.find(control);
+            if (stored != FStored.end() && *stored->second.Piece.Data == object.View())
+                piece = stored->second.Piece;
+            else if (previous && index < previous->Objects.size() && *previous->Objects[index].Data == object.View())
+                piece = previous->Objects[index];
+            else
+                piece.Data = std::make_shared<const QByteArray>(object.View().toByteArray());
+        } else {
+            piece = matcher.Match(object.View(), int(index));
+        }
         FStored.insert_or_assign(control, TStoredForm{piece, index});
+        FMayDrift.insert(control);
         control->ClearChangeMark();
         return piece;
     };
@@ -176,7 +212,7 @@ TDiagramSnapshot TDiagramUndoStack::TakeChanged(const TDiagramSnapshot* previous
                 FLastTakenValid = false;
                 break;
             }
-            snapshot.Objects[index] = write(control, index);
+            snapshot.Objects.Set(index, write(control, index, true));
         }
     }
     if (!FLastTakenValid || FLastOrderStamp != FDiagram.FOrderStamp || FLastTaken.Objects.size() != n) {
@@ -192,7 +228,7 @@ TDiagramSnapshot TDiagramUndoStack::TakeChanged(const TDiagramSnapshot* previous
                     continue;
                 }
             }
-            snapshot.Objects.push_back(write(control, i));
+            snapshot.Objects.push_back(write(control, i, false));
         }
     }
     FDiagram.FMarkedControls.clear();
@@ -247,9 +283,10 @@ void TDiagramUndoStack::RestoreWhole(const TDiagramSnapshot& target)
 {
     TStreamObject root = ParseCompactHeader(*target.Header.Data);
     root.Children.reserve(target.Objects.size());
-    for (const TSnapshotPiece& piece : target.Objects)
-        root.Children.push_back(ParseCompactStream(*piece.Data));
+    for (std::size_t i = 0; i < target.Objects.size(); ++i)
+        root.Children.push_back(ParseCompactStream(*target.Objects[i].Data));
     FDiagram.Clear();
+    FDriftKnown = false;
     // The read brackets itself as a load, so the finished load keeps the
     // history, and routes the attached lines once it is whole.
     FDiagram.ReadStreamTree(root);
@@ -263,33 +300,48 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
 
     // Each object of the target is matched with a live object of the same
     // stored form: first at the same place (shifted by what earlier matches
-    // showed), then by content.
+    // showed, one place either way followed), then by content among the
+    // live objects left over, so a step that changed a few objects looks up
+    // only those.
     std::vector<int> liveOfTarget(m, -1);
     std::vector<int> targetOfLive(n, -1);
-    std::unordered_multimap<std::size_t, std::size_t> byContent;
-    bool tableBuilt = false;
+    std::vector<std::size_t> pending;
     std::ptrdiff_t shift = 0;
+    auto matchAt = [&](std::size_t j, std::ptrdiff_t k) {
+        if (k < 0 || std::size_t(k) >= n || targetOfLive[std::size_t(k)] >= 0 || !SamePiece(now.Objects[std::size_t(k)], target.Objects[j]))
+            return false;
+        liveOfTarget[j] = int(k);
+        targetOfLive[std::size_t(k)] = int(j);
+        return true;
+    };
     for (std::size_t j = 0; j < m; ++j) {
-        const TSnapshotPiece& wanted = target.Objects[j];
         const std::ptrdiff_t k = std::ptrdiff_t(j) + shift;
-        if (k >= 0 && std::size_t(k) < n && targetOfLive[std::size_t(k)] < 0 && SamePiece(now.Objects[std::size_t(k)], wanted)) {
-            liveOfTarget[j] = int(k);
-            targetOfLive[std::size_t(k)] = int(j);
+        if (matchAt(j, k))
+            continue;
+        if (matchAt(j, k + 1)) {
+            ++shift;
             continue;
         }
-        if (!tableBuilt) {
-            tableBuilt = true;
-            byContent.reserve(n);
-            for (std::size_t i = 0; i < n; ++i)
-                byContent.emplace(now.Objects[i].HashOf(), i);
+        if (matchAt(j, k - 1)) {
+            --shift;
+            continue;
         }
-        auto [first, last] = byContent.equal_range(wanted.HashOf());
-        for (auto it = first; it != last; ++it) {
-            if (targetOfLive[it->second] < 0 && SamePiece(now.Objects[it->second], wanted)) {
-                liveOfTarget[j] = int(it->second);
-                targetOfLive[it->second] = int(j);
-                shift = std::ptrdiff_t(it->second) - std::ptrdiff_t(j);
-                break;
+        pending.push_back(j);
+    }
+    if (!pending.empty()) {
+        std::unordered_multimap<std::size_t, std::size_t> byContent;
+        for (std::size_t i = 0; i < n; ++i)
+            if (targetOfLive[i] < 0)
+                byContent.emplace(now.Objects[i].HashOf(), i);
+        for (std::size_t j : pending) {
+            const TSnapshotPiece& wanted = target.Objects[j];
+            auto [first, last] = byContent.equal_range(wanted.HashOf());
+            for (auto it = first; it != last; ++it) {
+                if (targetOfLive[it->second] < 0 && SamePiece(now.Objects[it->second], wanted)) {
+                    liveOfTarget[j] = int(it->second);
+                    targetOfLive[it->second] = int(j);
+                    break;
+                }
             }
         }
     }
@@ -370,16 +422,37 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
 
         // The z-order of the snapshot, with the objects read in their places.
         std::deque<TDiagramControl*> order;
+        std::vector<std::pair<TDiagramControl*, std::size_t>> readPlaces;
+        readPlaces.reserve(read.size());
         std::size_t r = 0;
         for (std::size_t j = 0; j < m; ++j) {
-            if (liveOfTarget[j] >= 0)
+            if (liveOfTarget[j] >= 0) {
                 order.push_back(live[std::size_t(liveOfTarget[j])]);
-            else if (r < read.size())
+            } else if (r < read.size()) {
+                readPlaces.emplace_back(read[r], j);
                 order.push_back(read[r++]);
+            }
         }
         if (order.size() == FDiagram.FDControls.size()) {
             FDiagram.FDControls.swap(order);
             ++FDiagram.FOrderStamp;
+            // The document now stands as the target: the next step starts
+            // from it instead of looking up every object's stored form.
+            // The objects read are born marked but not listed as marked:
+            // they are listed here so the next step writes them again, and
+            // their places let that step stay on the short path.
+            for (const auto& [control, j] : readPlaces) {
+                FStored.insert_or_assign(control, TStoredForm{target.Objects[j], j});
+                FMayDrift.insert(control);
+                if (control->ChangeMarked())
+                    FDiagram.FMarkedControls.push_back(control);
+            }
+            FLastTaken.Header = target.Header;
+            FLastTaken.Objects = target.Objects;
+            FLastOrderStamp = FDiagram.FOrderStamp;
+            FLastTakenValid = m == FDiagram.FDControls.size();
+        } else {
+            FLastTakenValid = false;
         }
         // The block and line lists follow the z-order, as after reading the
         // whole snapshot (ordering commands move objects in the z-order only).
@@ -395,14 +468,85 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
         }
     }
     // Reading routes again every line whose ends drifted from their anchors
-    // (a line moved on its own), kept ones included.
+    // (a line moved on its own), kept ones included. New settings may move
+    // every link point, so then all are looked at.
     if (FDiagram.LoadDepth() == 0)
-        FDiagram.RerouteAnchoredLines(std::vector<TDiagramControl*>(FDiagram.FDControls.begin(), FDiagram.FDControls.end()));
+        RerouteDrifted(sameHeader && FLastTakenValid);
+    else
+        FDriftKnown = false;
     // A Clear of a document that held objects reports a change even when
     // none of them differed.
     if (hadObjects && going.empty())
         FDiagram.NotifyModified();
     return true;
+}
+
+namespace {
+
+bool Drifted(const TDiagramControl* control)
+{
+    const TLinkPoints* points = control->LinkPoints();
+    for (int i = 0; points && i < points->Count(); ++i) {
+        const TLinkPoint* point = points->Items(i);
+        const TLinkPoint* anchor = point->AnchorLink();
+        if (anchor && !(point->GetDiagramPoint() == anchor->GetDiagramPoint()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TDiagramUndoStack::RerouteDrifted(bool partial)
+{
+    const std::size_t n = FDiagram.FDControls.size();
+    std::vector<std::pair<std::size_t, TDiagramControl*>> candidates;
+    if (partial && FDriftKnown) {
+        // Routing an object moves what is attached to it in turn, as the
+        // whole pass would reach it, so those are looked at too.
+        std::unordered_set<const TDiagramControl*> seen;
+        std::vector<const TDiagramControl*> frontier(FMayDrift.begin(), FMayDrift.end());
+        for (TDiagramControl* control : FDiagram.FMarkedControls)
+            if (control->ChangeMarked())
+                frontier.push_back(control);
+        while (!frontier.empty() && partial) {
+            const TDiagramControl* control = frontier.back();
+            frontier.pop_back();
+            if (!seen.insert(control).second)
+                continue;
+            auto stored = FStored.find(control);
+            if (stored == FStored.end() || stored->second.Index >= n || FDiagram.FDControls[stored->second.Index] != control) {
+                partial = false;
+                break;
+            }
+            candidates.emplace_back(stored->second.Index, FDiagram.FDControls[stored->second.Index]);
+            for (const TLinkPoint* referrer : control->AnchorReferrers())
+                if (const TDiagramControl* owner = referrer->Owner())
+                    frontier.push_back(owner);
+        }
+    } else {
+        partial = false;
+    }
+    if (partial) {
+        std::sort(candidates.begin(), candidates.end());
+        std::vector<TDiagramControl*> ordered;
+        ordered.reserve(candidates.size());
+        for (const auto& [index, control] : candidates)
+            ordered.push_back(control);
+        FDiagram.RerouteAnchoredLines(ordered);
+        FMayDrift.clear();
+        for (TDiagramControl* control : ordered)
+            if (Drifted(control))
+                FMayDrift.insert(control);
+        return;
+    }
+    const std::vector<TDiagramControl*> all(FDiagram.FDControls.begin(), FDiagram.FDControls.end());
+    FDiagram.RerouteAnchoredLines(all);
+    FMayDrift.clear();
+    for (TDiagramControl* control : all)
+        if (Drifted(control))
+            FMayDrift.insert(control);
+    FDriftKnown = true;
 }
 
 void TDiagramUndoStack::Undo()
@@ -447,8 +591,8 @@ std::size_t TDiagramUndoStack::MemoryUsed() const
     };
     for (const TDiagramUndoItem& item : FItems) {
         count(item.State.Header);
-        for (const TSnapshotPiece& piece : item.State.Objects)
-            count(piece);
+        for (std::size_t i = 0; i < item.State.Objects.size(); ++i)
+            count(item.State.Objects[i]);
     }
     return bytes;
 }

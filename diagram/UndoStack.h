@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TDiagramDocument;
@@ -26,9 +27,49 @@ private:
     mutable bool FHashed = false;
 };
 
+// The pieces of a snapshot in fixed-size chunks shared between snapshots:
+// a copy costs one count per chunk, and changing a piece copies only its
+// chunk, so a step that changed a few objects does not copy the whole list.
+class TSnapshotPieces {
+public:
+    static constexpr std::size_t ChunkShift = 8;
+    static constexpr std::size_t ChunkSize = std::size_t(1) << ChunkShift;
+
+    std::size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    const TSnapshotPiece& operator[](std::size_t i) const
+    {
+        return (*FChunks[i >> ChunkShift])[i & (ChunkSize - 1)];
+    }
+    void Set(std::size_t i, TSnapshotPiece piece) { Own(i >> ChunkShift)[i & (ChunkSize - 1)] = std::move(piece); }
+    void push_back(TSnapshotPiece piece);
+    void clear()
+    {
+        FChunks.clear();
+        FSize = 0;
+    }
+    void reserve(std::size_t n) { FChunks.reserve((n + ChunkSize - 1) >> ChunkShift); }
+
+    // True when the chunk holding piece `i` is the very same in both lists,
+    // so all its pieces are the same.
+    bool SharesChunkWith(const TSnapshotPieces& other, std::size_t i) const
+    {
+        const std::size_t c = i >> ChunkShift;
+        return c < FChunks.size() && c < other.FChunks.size() && FChunks[c] == other.FChunks[c];
+    }
+
+private:
+    using TChunk = std::vector<TSnapshotPiece>;
+    // The chunk, copied first when another list shares it.
+    TChunk& Own(std::size_t c);
+
+    std::vector<std::shared_ptr<TChunk>> FChunks;
+    std::size_t FSize = 0;
+};
+
 struct TDiagramSnapshot {
-    TSnapshotPiece Header;                // the diagram block without its objects
-    std::vector<TSnapshotPiece> Objects;  // one per object, in z-order
+    TSnapshotPiece Header;   // the diagram block without its objects
+    TSnapshotPieces Objects; // one per object, in z-order
 
     // Takes the diagram's state; pieces equal to ones of `previous` are shared.
     static TDiagramSnapshot Take(TDiagramDocument& diagram, const TDiagramSnapshot* previous = nullptr);
@@ -62,7 +103,11 @@ public:
     std::size_t MemoryUsed() const;
 
     // The object left the diagram: its stored form is no longer current.
-    void Forget(const TDiagramControl* control) { FStored.erase(control); }
+    void Forget(const TDiagramControl* control)
+    {
+        FStored.erase(control);
+        FMayDrift.erase(control);
+    }
 
 private:
     // The current document, writing only the objects marked since they were
@@ -73,6 +118,9 @@ private:
     // objects that differ are too many for a partial rebuild to pay.
     bool RestoreChanged(const TDiagramSnapshot& target, const TDiagramSnapshot& now);
     void RestoreWhole(const TDiagramSnapshot& target);
+    // Routes again the objects whose ends drifted from their anchors, as a
+    // load does, looking only at those that may have drifted when known.
+    void RerouteDrifted(bool partial);
 
     TDiagramDocument& FDiagram;
     std::vector<TDiagramUndoItem> FItems;
@@ -88,4 +136,9 @@ private:
     TDiagramSnapshot FLastTaken;
     unsigned FLastOrderStamp = 0;
     bool FLastTakenValid = false;
+    // Objects whose ends may sit off their anchors: those written since the
+    // last Undo or Redo, what is attached to them, and those left drifted
+    // then. Every other object sits on its anchors while FDriftKnown holds.
+    std::unordered_set<const TDiagramControl*> FMayDrift;
+    bool FDriftKnown = false;
 };
