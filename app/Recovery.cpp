@@ -103,7 +103,12 @@ void TRecoveryStore::Write(TDiagramDocument& document, const QString& sourceFile
         WriteSourceFile(FBase, sourceFile);
         FWrittenSource = sourceFile;
     }
-    document.SaveToFile(FBase + ".dgr");
+    // The undo history's last step usually holds the document already:
+    // converting it costs less than walking every object again.
+    std::optional<QByteArray> text = document.UndoStepText();
+    if (!text)
+        text = document.SaveToText();
+    TDiagramDocument::SaveTextToFile(*text, FBase + ".dgr");
     FHasCopy = true;
 }
 

@@ -36,7 +36,9 @@ public:
     QString DataFile() const;
     bool HasCopy() const { return FHasCopy; }
 
-    // Writes the copy through the document's own atomic save; throws on failure.
+    // Writes the copy through the document's own atomic save, from the undo
+    // history's current step while the document still matches it; throws
+    // on failure.
     void Write(TDiagramDocument& document, const QString& sourceFile);
     // Removes this program's copy; the work is saved, discarded or gone.
     void Remove();

@@ -134,8 +134,24 @@ void BM_Redo(benchmark::State& state)
     }
 }
 
+// The text of a recovery copy converted from the undo history's current
+// step; BM_Save is the same text streamed from the objects.
+void BM_RecoveryTextConverted(benchmark::State& state)
+{
+    GeneratedDiagram g(int(state.range(0)));
+    if (g.Diagram->UndoStepText() != g.Diagram->SaveToText()) {
+        state.SkipWithError("the converted step differs from the saved text");
+        return;
+    }
+    for (auto _ : state) {
+        std::optional<QByteArray> text = g.Diagram->UndoStepText();
+        benchmark::DoNotOptimize(text);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_RecoveryTextConverted)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PushUndoStack)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);

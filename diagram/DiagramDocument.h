@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "diagram/Component.h"
@@ -129,11 +130,17 @@ public:
     // Writes the diagram text to a temporary file beside the target and puts
     // it in place only once complete: a failed save keeps the old file.
     void SaveToFile(const QString& fileName);
+    // The same for a text made beforehand.
+    static void SaveTextToFile(const QByteArray& text, const QString& fileName);
     void LoadFromFile(const QString& fileName);
     // The text form, or (text false) the compact in-memory form.
     void SaveToStream(QIODevice& stream, bool text = true);
     void LoadFromStream(QIODevice& stream, bool text = true);
     QByteArray SaveToText();
+    // What SaveToText gives, converted from the undo history's current step
+    // instead of walking every object again; none once the document changed
+    // since that step.
+    std::optional<QByteArray> UndoStepText();
     void LoadFromText(const QByteArray& text);
     // The walk the writers share: the diagram block, its settings and objects.
     void WriteDiagram(TStreamSink& sink);

@@ -61,6 +61,16 @@ QByteArray TDiagramDocument::SaveToText()
     return writer.Text();
 }
 
+std::optional<QByteArray> TDiagramDocument::UndoStepText()
+{
+    if (!FUndoStack)
+        return std::nullopt;
+    const TDiagramSnapshot* current = FUndoStack->CurrentSnapshot();
+    if (!current)
+        return std::nullopt;
+    return current->Text();
+}
+
 void TDiagramDocument::SaveToStream(QIODevice& stream, bool text)
 {
     QByteArray data;
@@ -77,11 +87,16 @@ void TDiagramDocument::SaveToStream(QIODevice& stream, bool text)
 
 void TDiagramDocument::SaveToFile(const QString& fileName)
 {
-    // The whole text exists before the disk is touched, and the old file is
-    // replaced only after the new one was written completely. The save file
-    // is unbuffered: a buffered one loses a failed final flush in commit and
-    // then replaces the old file by a truncated one, reporting success.
-    QByteArray text = SaveToText();
+    // The whole text exists before the disk is touched.
+    SaveTextToFile(SaveToText(), fileName);
+}
+
+void TDiagramDocument::SaveTextToFile(const QByteArray& text, const QString& fileName)
+{
+    // The old file is replaced only after the new one was written
+    // completely. The save file is unbuffered: a buffered one loses a failed
+    // final flush in commit and then replaces the old file by a truncated
+    // one, reporting success.
     QSaveFile file(fileName);
     auto fail = [&](const QString& reason) {
         file.cancelWriting();

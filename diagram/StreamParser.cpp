@@ -589,8 +589,8 @@ private:
 
 class TCompactParser {
 public:
-    explicit TCompactParser(const QByteArray& data)
-        : FPos(data.constData()), FEnd(data.constData() + data.size()) {}
+    explicit TCompactParser(QByteArrayView data)
+        : FPos(data.data()), FEnd(data.data() + data.size()) {}
 
     bool AtEnd() const { return FPos >= FEnd; }
 
@@ -610,6 +610,24 @@ public:
             object.Children.push_back(ReadObject(true));
         Expect(compact::EndObject);
         return object;
+    }
+
+    // The same walk, feeding the events to a sink instead of building a
+    // tree. An object whose data ends before its end (a snapshot's header)
+    // is left open for the caller to go on with.
+    void ReplayObject(TStreamSink& sink)
+    {
+        Expect(compact::BeginObject);
+        const QString name = ReadString();
+        sink.BeginObject(name, ReadString());
+        while (!AtEnd() && *FPos == compact::Property)
+            ReplayProperty(sink);
+        while (!AtEnd() && *FPos == compact::BeginObject)
+            ReplayObject(sink);
+        if (AtEnd())
+            return;
+        Expect(compact::EndObject);
+        sink.EndObject();
     }
 
 private:
@@ -674,6 +692,106 @@ private:
         return text;
     }
 
+    const TPropInfo& ReadProp()
+    {
+        const std::uint64_t number = ReadUInt();
+        const TPropInfo* prop = number <= 0xffffffffu ? CompactProp(quint32(number)) : nullptr;
+        if (!prop)
+            Fail();
+        return *prop;
+    }
+    const QString& ReadPath(quint32& number)
+    {
+        const std::uint64_t n = ReadUInt();
+        const QString* path = n <= 0xffffffffu ? CompactPath(quint32(n)) : nullptr;
+        if (!path)
+            Fail();
+        number = quint32(n);
+        return *path;
+    }
+    // Into a string kept between values: the text writer copies what it
+    // is handed, so most values need no allocation of their own.
+    const QString& ReadStringInto(QString& text)
+    {
+        quint32 length = ReadCount();
+        Need(qsizetype(length) * 2);
+        text.resize(qsizetype(length));
+        std::memcpy(text.data(), FPos, std::size_t(length) * 2);
+        FPos += qsizetype(length) * 2;
+        return text;
+    }
+
+    void ReplayProperty(TStreamSink& sink)
+    {
+        Expect(compact::Property);
+        quint32 number = 0;
+        const QString& path = ReadPath(number);
+        sink.BeginStoredProperty(path, number);
+        ReplayValue(sink);
+    }
+
+    void ReplayValue(TStreamSink& sink)
+    {
+        char tag = Peek();
+        ++FPos;
+        switch (tag) {
+        case compact::Integer:
+            sink.IntegerValue(ReadInt());
+            break;
+        case compact::Ordinal: {
+            const TPropInfo& prop = ReadProp();
+            sink.OrdinalValue(prop, ReadInt());
+            break;
+        }
+        case compact::Float:
+            sink.FloatValue(ReadRaw<double>());
+            break;
+        case compact::String:
+            sink.StringValue(ReadStringInto(FText));
+            break;
+        case compact::Ident:
+            sink.IdentValue(ReadStringInto(FText));
+            break;
+        case compact::Set: {
+            QStringList members;
+            quint32 count = ReadCount();
+            for (quint32 i = 0; i < count; ++i)
+                members << ReadString();
+            sink.SetValue(members);
+            break;
+        }
+        case compact::Binary: {
+            quint32 length = ReadCount();
+            Need(qsizetype(length));
+            sink.BinaryValue(QByteArray(FPos, qsizetype(length)));
+            FPos += qsizetype(length);
+            break;
+        }
+        case compact::BeginList:
+            sink.BeginList();
+            while (Peek() != compact::EndList)
+                ReplayValue(sink);
+            ++FPos;
+            sink.EndList();
+            break;
+        case compact::BeginCollection:
+            sink.BeginCollection();
+            while (Peek() != compact::EndCollection) {
+                Expect(compact::BeginItem);
+                sink.BeginItem();
+                while (Peek() == compact::Property)
+                    ReplayProperty(sink);
+                Expect(compact::EndItem);
+                sink.EndItem();
+            }
+            ++FPos;
+            sink.EndCollection();
+            break;
+        default:
+            Fail();
+        }
+    }
+
     TStreamProperty ReadProperty()
     {
         Expect(compact::Property);
@@ -699,6 +817,7 @@ private:
             break;
         case compact::Ordinal:
             value.Kind = TStreamValue::vaOrdinal;
+            ReadProp();
             value.Int = ReadInt();
             break;
         case compact::Float:
@@ -757,6 +876,7 @@ private:
     const char* FPos;
     const char* FEnd;
     TPropertyScratch FScratch;
+    QString FText;
 };
 
 } // namespace
@@ -774,4 +894,11 @@ TStreamObject ParseCompactStream(const QByteArray& data)
 TStreamObject ParseCompactHeader(const QByteArray& data)
 {
     return TCompactParser(data).ReadObject(false);
+}
+
+void ReplayCompactStream(QByteArrayView data, TStreamSink& sink)
+{
+    TCompactParser parser(data);
+    while (!parser.AtEnd())
+        parser.ReplayObject(sink);
 }

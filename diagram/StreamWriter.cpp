@@ -648,6 +648,12 @@ TPathTable& PathTable()
     static TPathTable table;
     return table;
 }
+
+std::vector<const TPropInfo*>& PropTable()
+{
+    static std::vector<const TPropInfo*> table;
+    return table;
+}
 } // namespace
 
 quint32 CompactPathNumber(const QString& path)
@@ -666,6 +672,22 @@ const QString* CompactPath(quint32 number)
 {
     const TPathTable& table = PathTable();
     return number < table.Paths.size() ? &table.Paths[number] : nullptr;
+}
+
+quint32 CompactPropNumber(const TPropInfo& prop)
+{
+    // Descriptors live as long as the program: their addresses are keys.
+    static std::unordered_map<const TPropInfo*, quint32> numbers;
+    auto [it, made] = numbers.try_emplace(&prop, quint32(PropTable().size()));
+    if (made)
+        PropTable().push_back(&prop);
+    return it->second;
+}
+
+const TPropInfo* CompactProp(quint32 number)
+{
+    const std::vector<const TPropInfo*>& table = PropTable();
+    return number < table.size() ? table[number] : nullptr;
 }
 
 void TCompactStreamWriter::PutString(const QString& text)
@@ -733,9 +755,10 @@ void TCompactStreamWriter::BinaryValue(const QByteArray& value)
     PutRaw(value.constData(), std::size_t(value.size()));
 }
 
-void TCompactStreamWriter::OrdinalValue(const TPropInfo&, std::int64_t value)
+void TCompactStreamWriter::OrdinalValue(const TPropInfo& prop, std::int64_t value)
 {
     Tag(compact::Ordinal);
+    PutUInt(CompactPropNumber(prop));
     PutInt(value);
 }
 

@@ -193,3 +193,9 @@ inline constexpr char EndCollection = 'c';
 quint32 CompactPathNumber(const QString& path);
 // The path of a number, or none for a number never handed out.
 const QString* CompactPath(quint32 number);
+// Ordinal values of the compact form keep the number of their property's
+// descriptor beside the value, so that a snapshot can be written out as
+// text, which names values by their enumeration, without the objects.
+quint32 CompactPropNumber(const TPropInfo& prop);
+// The descriptor of a number, or none for a number never handed out.
+const TPropInfo* CompactProp(quint32 number);

@@ -135,6 +135,16 @@ QByteArray TDiagramSnapshot::Joined() const
     return data;
 }
 
+QByteArray TDiagramSnapshot::Text() const
+{
+    TTextStreamWriter writer;
+    ReplayCompactStream(*Header.Data, writer);
+    for (std::size_t i = 0; i < Objects.size(); ++i)
+        ReplayCompactStream(*Objects[i].Data, writer);
+    writer.EndObject();
+    return writer.Text();
+}
+
 void TDiagramUndoStack::Push(const QString& actionName)
 {
     // Recording after undoing discards the undone steps.
@@ -144,6 +154,7 @@ void TDiagramUndoStack::Push(const QString& actionName)
     TDiagramUndoItem item{actionName, TakeChanged(previous)};
     FItems.push_back(std::move(item));
     ++FCurrent;
+    FCurrentIsLastTaken = true;
     if (int(FItems.size()) > MaxUndoSnapshots) {
         FItems.erase(FItems.begin());
         --FCurrent;
@@ -156,6 +167,49 @@ void TDiagramUndoStack::Clear()
     FCurrent = -1;
     FDriftKnown = false;
     Push({});
+}
+
+const TDiagramSnapshot* TDiagramUndoStack::CurrentSnapshot()
+{
+    if (FCurrent < 0 || !FCurrentIsLastTaken || !FLastTakenValid)
+        return nullptr;
+    // Objects that come, go or change places move the order stamp; while
+    // it stands, the marked list points at live objects only.
+    if (FLastOrderStamp != FDiagram.FOrderStamp)
+        return nullptr;
+    const TDiagramSnapshot& state = FItems[std::size_t(FCurrent)].State;
+    const std::size_t n = FDiagram.FDControls.size();
+    if (state.Objects.size() != n)
+        return nullptr;
+    // Every change to an object marks it, but so does what the file does
+    // not keep (a selection): a marked object counts as changed only when
+    // it writes something else now. Past a quarter of the objects,
+    // streaming the document is as cheap as finding out.
+    if (FDiagram.FMarkedControls.size() > std::max<std::size_t>(64, n / 4))
+        return nullptr;
+    TCompactStreamWriter object;
+    for (TDiagramControl* control : FDiagram.FMarkedControls) {
+        if (!control->ChangeMarked())
+            continue;
+        auto stored = FStored.find(control);
+        if (stored == FStored.end())
+            return nullptr;
+        const std::size_t index = stored->second.Index;
+        if (index >= n || FDiagram.FDControls[index] != control)
+            return nullptr;
+        WriteComponent(object, *control);
+        if (*state.Objects[index].Data != object.View())
+            return nullptr;
+        object.Clear();
+    }
+    // The diagram's own settings take no mark: they are few, and compared
+    // as written.
+    TCompactStreamWriter header;
+    header.BeginObject({}, FDiagram.ClassName());
+    WriteProperties(header, FDiagram);
+    if (*state.Header.Data != header.View())
+        return nullptr;
+    return &state;
 }
 
 TDiagramSnapshot TDiagramUndoStack::TakeChanged(const TDiagramSnapshot* previous)
@@ -272,6 +326,7 @@ private:
 void TDiagramUndoStack::Restore(int index)
 {
     const TDiagramSnapshot& target = FItems[std::size_t(index)].State;
+    FCurrentIsLastTaken = false;
     // The document may hold changes no step recorded (keyboard moves): it is
     // compared as it stands, not as the current step stored it.
     const TDiagramSnapshot now = TakeChanged(&FItems[std::size_t(FCurrent)].State);

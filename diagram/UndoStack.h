@@ -75,6 +75,8 @@ struct TDiagramSnapshot {
     static TDiagramSnapshot Take(TDiagramDocument& diagram, const TDiagramSnapshot* previous = nullptr);
     // The whole snapshot as one compact stream.
     QByteArray Joined() const;
+    // The diagram text of the state taken, as a save of it writes it.
+    QByteArray Text() const;
 };
 
 struct TDiagramUndoItem {
@@ -98,6 +100,11 @@ public:
     void Redo();
     QString NextUndoAction() const;
     QString NextRedoAction() const;
+
+    // The current step's snapshot while the document is still what that
+    // step recorded; none once anything changed since (a keyboard move not
+    // recorded yet, a setting, an Undo that rebuilt objects).
+    const TDiagramSnapshot* CurrentSnapshot();
 
     // Bytes held by the history, each shared piece counted once.
     std::size_t MemoryUsed() const;
@@ -141,4 +148,7 @@ private:
     // then. Every other object sits on its anchors while FDriftKnown holds.
     std::unordered_set<const TDiagramControl*> FMayDrift;
     bool FDriftKnown = false;
+    // The current step is the document as last taken: true from a Push
+    // until an Undo or Redo makes another step current.
+    bool FCurrentIsLastTaken = false;
 };

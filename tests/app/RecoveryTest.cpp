@@ -18,6 +18,7 @@
 #include "app/Recovery.h"
 #include "blocks/DiagramBlock.h"
 #include "diagram/TextCell.h"
+#include "diagram/UndoStack.h"
 #include "diagram/control/Diagram.h"
 #include "tests/app/ScriptedForm.h"
 
@@ -107,6 +108,37 @@ TEST_F(Recovery, AGestureUnderWayPostponesTheCopy)
     form->Diagram()->CancelInsert();
     form->AutosaveTick();
     EXPECT_EQ(CopiesInFolder().size(), 1);
+}
+
+// The copy is converted from the last recorded step while that step holds
+// the document, and walks the document once it moved on; either way it is
+// what a save writes.
+TEST_F(Recovery, TheCopyIsWhatASaveWritesWhetherOrNotTheLastStepHoldsTheDocument)
+{
+    auto form = ModifiedForm();
+    TatDiagram* d = form->Diagram();
+    d->DControls(0)->FirstTextCell()->SetText(QString::fromUtf8("it's caf\u00e9 \u2192 done"));
+    d->PushUndoStack("insert");
+    ASSERT_TRUE(d->UndoStepText());
+    now += 60000;
+    form->AutosaveTick();
+    const QString copy = form->Recovery().DataFile();
+    auto written = [&] {
+        QFile file(copy);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no copy>");
+    };
+    EXPECT_EQ(written(), d->SaveToText());
+
+    // The keyboard moves without recording a step at once.
+    d->DControls(0)->SetSelected(true);
+    d->MoveSelection(7, 0);
+    ASSERT_FALSE(d->UndoStepText());
+    now += 60000;
+    form->AutosaveTick();
+    const QByteArray moved = d->SaveToText();
+    EXPECT_EQ(written(), moved);
+    EXPECT_NE(moved, d->UndoStack()->Items(d->UndoStack()->Current()).State.Text());
+    EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join("\n").toStdString();
 }
 
 // Whatever makes the document clean takes the copy away.

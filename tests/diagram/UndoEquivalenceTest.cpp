@@ -123,6 +123,8 @@ protected:
         // what writing the whole document gives.
         ASSERT_TRUE(diagram->UndoStack()->Items(current).State.Joined() == TDiagramSnapshot::Take(*diagram).Joined())
             << "recording " << name.toStdString();
+        // Converted to text it is what the save writes.
+        ASSERT_TRUE(diagram->UndoStepText() == texts.back()) << "recording " << name.toStdString();
     }
 
     // The document after an Undo or Redo against the whole snapshot read
