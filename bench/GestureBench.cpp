@@ -11,23 +11,9 @@
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "diagram/input/GestureOverlay.h"
+#include "FrameOverlay.h"
 
 namespace {
-
-class FrameOverlay : public TGestureOverlay {
-public:
-    QImage Frame{1024, 768, QImage::Format_RGB32};
-    FrameOverlay() { Frame.fill(Qt::white); }
-    TCanvas* BeginOverlay() override
-    {
-        FCanvas = std::make_unique<TCanvas>(&Frame);
-        return FCanvas.get();
-    }
-    void EndOverlay() override { FCanvas.reset(); }
-
-private:
-    std::unique_ptr<TCanvas> FCanvas;
-};
 
 void BM_MoveStep(benchmark::State& state)
 {

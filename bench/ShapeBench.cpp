@@ -15,6 +15,7 @@
 #include "diagram/StretchHandle.h"
 #include "diagram/control/Diagram.h"
 #include "diagram/input/GestureOverlay.h"
+#include "FrameOverlay.h"
 #include "lines/DiagramArc.h"
 #include "lines/DiagramLine.h"
 
@@ -83,21 +84,6 @@ void BM_ZoomedFrame(benchmark::State& state)
     state.counters["points"] = double(doc->line->Points().size());
 }
 BENCHMARK(BM_ZoomedFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-class FrameOverlay : public TGestureOverlay {
-public:
-    QImage Frame{1024, 768, QImage::Format_RGB32};
-    FrameOverlay() { Frame.fill(Qt::white); }
-    TCanvas* BeginOverlay() override
-    {
-        FCanvas = std::make_unique<TCanvas>(&Frame);
-        return FCanvas.get();
-    }
-    void EndOverlay() override { FCanvas.reset(); }
-
-private:
-    std::unique_ptr<TCanvas> FCanvas;
-};
 
 // One mouse-move step of dragging the first vertex of a regular polygon of
 // 200 units' radius, drawn point by point as the user draws it.

@@ -195,7 +195,7 @@ void TDgrColorSelector::ApplyColor(TatDiagram& diagram, TColor color)
 {
     EditStep step(diagram, "color");
     for (TDiagramControl* c : SelectedObjects(diagram)) {
-        TCustomDiagramBlock* b = AsBlock(c);
+        TCustomDiagramBlock* b = c->AsBlock();
         if (!b || (b->Color() == color && b->SelColor() == color))
             continue;
         // The same colour selected or not, so the block looks as chosen.
@@ -220,21 +220,12 @@ TDgrPenColorSelector::TDgrPenColorSelector(QWidget* parent) : TDgrCustomColorSel
 
 void TDgrPenColorSelector::ApplyColor(TatDiagram& diagram, TColor color)
 {
-    EditStep step(diagram, "line color");
-    const auto apply = [&step, color](TPen* pen) {
+    ApplyToSelectedPens(diagram, "line color", [color](TPen* pen) {
         if (pen->Color() == color)
-            return;
+            return false;
         pen->SetColor(color);
-        step.MarkChanged();
-    };
-    for (TDiagramControl* c : SelectedObjects(diagram)) {
-        if (TCustomDiagramBlock* b = AsBlock(c)) {
-            apply(b->Pen());
-        } else if (TCustomDiagramLine* l = AsLine(c)) {
-            apply(l->Pen());
-            apply(l->SelPen());
-        }
-    }
+        return true;
+    });
 }
 
 void TDgrPenColorSelector::DrawDefaultGlyph(TCanvas* canvas, int x, int y)

@@ -9,6 +9,7 @@
 
 #include "blocks/CustomDiagramBlock.h"
 #include "diagram/Canvas.h"
+#include "diagram/EditStep.h"
 #include "diagram/ErrorSink.h"
 #include "diagram/Graphics.h"
 #include "diagram/control/Diagram.h"
@@ -413,14 +414,20 @@ std::vector<TDiagramControl*> TDgrCustomSelector::SelectedObjects(TatDiagram& di
     return objects;
 }
 
-TCustomDiagramBlock* TDgrCustomSelector::AsBlock(TDiagramControl* control)
+void TDgrCustomSelector::ApplyToSelectedPens(TatDiagram& diagram, const QString& stepName,
+                                             const std::function<bool(TPen*)>& change)
 {
-    return control->InheritsFrom(TCustomDiagramBlock::StaticClassInfo()) ? static_cast<TCustomDiagramBlock*>(control)
-                                                                         : nullptr;
-}
-
-TCustomDiagramLine* TDgrCustomSelector::AsLine(TDiagramControl* control)
-{
-    return control->InheritsFrom(TCustomDiagramLine::StaticClassInfo()) ? static_cast<TCustomDiagramLine*>(control)
-                                                                        : nullptr;
+    EditStep step(diagram, stepName);
+    const auto apply = [&step, &change](TPen* pen) {
+        if (change(pen))
+            step.MarkChanged();
+    };
+    for (TDiagramControl* c : SelectedObjects(diagram)) {
+        if (TCustomDiagramBlock* b = c->AsBlock()) {
+            apply(b->Pen());
+        } else if (TCustomDiagramLine* l = c->AsLine()) {
+            apply(l->Pen());
+            apply(l->SelPen());
+        }
+    }
 }

@@ -11,6 +11,7 @@
 #include "commands/DgrSelectorPanel.h"
 
 class TatDiagram;
+class TPen;
 class TCanvas;
 class TDiagramControl;
 class TCustomDiagramBlock;
@@ -126,8 +127,12 @@ protected:
     // The selected objects in selection order, taken before anything
     // changes, so handlers reacting to a change cannot shift the walk.
     static std::vector<TDiagramControl*> SelectedObjects(TatDiagram& diagram);
-    static TCustomDiagramBlock* AsBlock(TDiagramControl* control);
-    static TCustomDiagramLine* AsLine(TDiagramControl* control);
+    // One step named stepName over the pens of the selected objects: a
+    // block's pen, a line's pen and its selected pen. `change` answers
+    // whether it changed the pen, so a choice that changes nothing records
+    // nothing.
+    static void ApplyToSelectedPens(TatDiagram& diagram, const QString& stepName,
+                                    const std::function<bool(TPen*)>& change);
 
     void SetItemsPerRow(int value) { FItemsPerRow = value; }
     void SetMinCell(TSize value) { FMinCell = value; }

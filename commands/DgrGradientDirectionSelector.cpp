@@ -106,7 +106,7 @@ void TDgrGradientDirectionSelector::ApplyToDiagram(TatDiagram& diagram)
     {
         EditStep step(diagram, "gradient");
         for (TDiagramControl* c : SelectedObjects(diagram)) {
-            TCustomDiagramBlock* b = AsBlock(c);
+            TCustomDiagramBlock* b = c->AsBlock();
             if (!b || SameGradient(*b->Gradient(), gradient))
                 continue;
             b->Gradient()->Assign(gradient);

@@ -113,7 +113,7 @@ void TDgrShadowSelector::ApplyToDiagram(TatDiagram& diagram)
     }
     EditStep step(diagram, "shadow");
     for (TDiagramControl* c : SelectedObjects(diagram)) {
-        TCustomDiagramBlock* b = AsBlock(c);
+        TCustomDiagramBlock* b = c->AsBlock();
         if (!b || SameShadow(*b->Shadow(), shadow))
             continue;
         b->Shadow()->Assign(shadow);

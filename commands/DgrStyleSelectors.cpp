@@ -69,21 +69,12 @@ TPenStyle TDgrPenStyleSelector::SelectedPenStyle() const
 void TDgrPenStyleSelector::ApplyToDiagram(TatDiagram& diagram)
 {
     const TPenStyle style = SelectedPenStyle();
-    EditStep step(diagram, "pen style");
-    const auto apply = [&step, style](TPen* pen) {
+    ApplyToSelectedPens(diagram, "pen style", [style](TPen* pen) {
         if (pen->Style() == style)
-            return;
+            return false;
         pen->SetStyle(style);
-        step.MarkChanged();
-    };
-    for (TDiagramControl* c : SelectedObjects(diagram)) {
-        if (TCustomDiagramBlock* b = AsBlock(c)) {
-            apply(b->Pen());
-        } else if (TCustomDiagramLine* l = AsLine(c)) {
-            apply(l->Pen());
-            apply(l->SelPen());
-        }
-    }
+        return true;
+    });
 }
 
 void TDgrPenStyleSelector::DrawPicture(TCanvas* canvas, int imageIndex, int x, int y)
@@ -135,21 +126,12 @@ int TDgrPenWidthSelector::SelectedPenWidth() const
 void TDgrPenWidthSelector::ApplyToDiagram(TatDiagram& diagram)
 {
     const int width = SelectedPenWidth();
-    EditStep step(diagram, "pen width");
-    const auto apply = [&step, width](TPen* pen) {
+    ApplyToSelectedPens(diagram, "pen width", [width](TPen* pen) {
         if (pen->Width() == width)
-            return;
+            return false;
         pen->SetWidth(width);
-        step.MarkChanged();
-    };
-    for (TDiagramControl* c : SelectedObjects(diagram)) {
-        if (TCustomDiagramBlock* b = AsBlock(c)) {
-            apply(b->Pen());
-        } else if (TCustomDiagramLine* l = AsLine(c)) {
-            apply(l->Pen());
-            apply(l->SelPen());
-        }
-    }
+        return true;
+    });
 }
 
 void TDgrPenWidthSelector::DrawItem(TCanvas* canvas, int index, const TDgrSelectorItem& item, const TRect& r,
@@ -202,7 +184,7 @@ void TDgrBrushStyleSelector::ApplyToDiagram(TatDiagram& diagram)
     const TBrushStyle style = SelectedBrushStyle();
     EditStep step(diagram, "brush style");
     for (TDiagramControl* c : SelectedObjects(diagram)) {
-        TCustomDiagramBlock* b = AsBlock(c);
+        TCustomDiagramBlock* b = c->AsBlock();
         if (!b)
             continue;
         for (TBrush* brush : {b->Brush(), b->SelBrush()}) {

@@ -98,11 +98,6 @@ QString ChoosePictureFileDefault()
     return dialog.selectedFiles().front();
 }
 
-TCustomDiagramBlock* AsBlock(TDiagramControl* c)
-{
-    return c->InheritsFrom(TCustomDiagramBlock::StaticClassInfo()) ? static_cast<TCustomDiagramBlock*>(c) : nullptr;
-}
-
 // The selected blocks in the diagram's block order; taken before a change so
 // that handlers reacting to it cannot shift the walk.
 std::vector<TCustomDiagramBlock*> SelectedBlocks(TatDiagram& d)
@@ -248,7 +243,7 @@ void TDiagramGradientSetting::ExecuteOn(TatDiagram& d)
     gradient.SetStartColor(clWhite);
     gradient.SetEndColor(clWhite);
     if (d.SelectedCount() == 1) {
-        if (TCustomDiagramBlock* b = AsBlock(d.Selecteds(0))) {
+        if (TCustomDiagramBlock* b = d.Selecteds(0)->AsBlock()) {
             gradient.Assign(*b->Gradient());
             // A block without a gradient opens on a plain fill of its colour.
             if (!gradient.Visible()) {
@@ -283,7 +278,7 @@ void TDiagramShadow::ExecuteOn(TatDiagram& d)
     TBlockShadow shadow;
     shadow.SetColor(TColor(0x808080));
     if (d.SelectedCount() == 1)
-        if (TCustomDiagramBlock* b = AsBlock(d.Selecteds(0)))
+        if (TCustomDiagramBlock* b = d.Selecteds(0)->AsBlock())
             shadow.Assign(*b->Shadow());
     if (!EditShadow(&shadow))
         return;
