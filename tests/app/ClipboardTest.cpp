@@ -279,14 +279,7 @@ T* Create(TatDiagram* d)
     return static_cast<T*>(d->CreateDControl(T::StaticClassInfo(), {}));
 }
 
-void SetHandles(TDiagramControl* c, std::initializer_list<TPoint> points)
-{
-    TStretchHandles* h = c->Handles();
-    CollectionUpdate update(h);
-    h->Clear();
-    for (TPoint p : points)
-        h->AddHandle(p.X, p.Y);
-}
+using testsupport::SetHandles;
 
 void Polygon(TatDiagram* d)
 {

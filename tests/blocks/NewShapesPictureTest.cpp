@@ -24,14 +24,7 @@
 
 namespace {
 
-void SetHandles(TDiagramControl* c, std::initializer_list<TPoint> points)
-{
-    TStretchHandles* h = c->Handles();
-    CollectionUpdate update(h);
-    h->Clear();
-    for (TPoint p : points)
-        h->AddHandle(p.X, p.Y);
-}
+using testsupport::SetHandles;
 
 using NewShapesPicture = testsupport::DiagramTest;
 

@@ -8,6 +8,7 @@
 #include "diagram/Canvas.h"
 #include "diagram/Component.h"
 #include "diagram/control/Diagram.h"
+#include "diagram/StretchHandle.h"
 
 namespace testsupport {
 
@@ -53,6 +54,15 @@ void FormAndDiagram::DeleteDiagram()
 {
     delete diagram;
     diagram = nullptr;
+}
+
+void SetHandles(TDiagramControl* control, std::initializer_list<TPoint> points)
+{
+    TStretchHandles* h = control->Handles();
+    CollectionUpdate update(h);
+    h->Clear();
+    for (TPoint p : points)
+        h->AddHandle(p.X, p.Y);
 }
 
 } // namespace testsupport

@@ -10,6 +10,8 @@
 class QImage;
 class TComponent;
 class TatDiagram;
+class TDiagramControl;
+struct TPoint;
 
 namespace testsupport {
 
@@ -33,6 +35,9 @@ struct PixelProbe {
 
 // Checks every probe; a failure names the probe's place and what it stands for.
 void ExpectPixels(const QImage& image, std::initializer_list<PixelProbe> probes);
+
+// Replaces an object's handles with the given points, in one update.
+void SetHandles(TDiagramControl* control, std::initializer_list<TPoint> points);
 
 // What the program starts from: a form named "Form1" owning one diagram,
 // with the shape libraries registered.
