@@ -30,6 +30,7 @@ struct THost {
         Form.SetName("Form1");
         Diagram = new TatDiagram(&Form);
         Diagram->SetName("atDiagram1");
+        Diagram->SetKeepsUndoHistory(false);
     }
     TComponent Form;
     TatDiagram* Diagram;
@@ -86,6 +87,8 @@ int Export(const QString& output, const QString& input)
     return 0;
 }
 
+} // namespace
+
 // Loading a large diagram makes hundreds of thousands of small allocations
 // on fresh memory; on 4 KB pages the page faults cost about as much as the
 // work itself. The C library puts its heap on huge pages only when told so
@@ -103,8 +106,6 @@ void RestartWithHugePages(char** argv)
     ::execv("/proc/self/exe", argv);
     // Not restarted: the run goes on as it was started.
 }
-
-} // namespace
 
 bool IsCommandLineRun(int argc, char** argv)
 {

@@ -8,6 +8,7 @@
 #include "diagram/Component.h"
 #include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
+#include "app/CommandLine.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "output/export/DiagramExport.h"
@@ -49,6 +50,9 @@ bool IsPictureExportRun(int argc, char** argv)
 
 int RunPictureExport(int argc, char** argv)
 {
+    // The image of a large diagram is hundreds of megabytes: on huge pages
+    // it costs far fewer page faults and address misses.
+    RestartWithHugePages(argv);
     // Exports need fonts and painting but no screen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY")
         && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
@@ -92,11 +96,14 @@ int RunPictureExport(int argc, char** argv)
     }
 
     RegisterDiagramLibraries();
-    // Owned by "Form1" as in the editor, so references read the same.
-    TComponent form;
-    form.SetName("Form1");
-    auto* diagram = new TatDiagram(&form);
+    // Owned by "Form1" as in the editor, so references read the same. The
+    // document is left standing when the run ends: the process exits right
+    // after, and taking every object apart would cost more than the export.
+    auto* form = new TComponent;
+    form->SetName("Form1");
+    auto* diagram = new TatDiagram(form);
     diagram->SetName("atDiagram1");
+    diagram->SetKeepsUndoHistory(false);
     try {
         diagram->LoadFromFile(files.first());
         ExportDiagram(*diagram, parser.value(exportTo), options);

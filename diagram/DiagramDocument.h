@@ -159,6 +159,11 @@ public:
     QString NextUndoAction() const;
     QString NextRedoAction() const;
     TDiagramUndoStack* UndoStack() const { return FUndoStack.get(); }
+    // A run with no one to undo anything (checking or converting files from
+    // a shell) keeps no history: no snapshot is taken after loading or
+    // after a step. Turning it off drops what was kept.
+    bool KeepsUndoHistory() const { return FKeepsUndoHistory; }
+    void SetKeepsUndoHistory(bool keep);
     // Routes again each of `controls` that is a line whose ends drifted from
     // their anchors (after reading).
     void RerouteAnchoredLines(const std::vector<TDiagramControl*>& controls);
@@ -269,6 +274,7 @@ private:
     bool FAutomaticNodes = false;
     bool FShowLinkPoints = true;
     bool FShowHint = false;
+    bool FKeepsUndoHistory = true;
     std::unique_ptr<TFont> FFont;
     std::unique_ptr<TDiagramUndoStack> FUndoStack;
     std::shared_ptr<const void> FLifeToken = std::make_shared<char>(0);

@@ -3,6 +3,8 @@
 
 void TDiagramDocument::PushUndoStack(const QString& actionName)
 {
+    if (!FKeepsUndoHistory)
+        return;
     if (!FUndoStack)
         FUndoStack = std::make_unique<TDiagramUndoStack>(*this);
     FUndoStack->Push(actionName);
@@ -10,9 +12,20 @@ void TDiagramDocument::PushUndoStack(const QString& actionName)
 
 void TDiagramDocument::ClearUndoStack()
 {
+    if (!FKeepsUndoHistory)
+        return;
     if (!FUndoStack)
         FUndoStack = std::make_unique<TDiagramUndoStack>(*this);
     FUndoStack->Clear();
+}
+
+void TDiagramDocument::SetKeepsUndoHistory(bool keep)
+{
+    FKeepsUndoHistory = keep;
+    if (!keep)
+        FUndoStack.reset();
+    else if (!FUndoStack)
+        ClearUndoStack();
 }
 
 void TDiagramDocument::Undo()

@@ -20,6 +20,28 @@ TEST_F(Undo, NewDiagramHasNothingToUndoOrRedo)
     EXPECT_EQ(diagram->UndoStack()->Current(), 0);
 }
 
+// Runs from a shell keep no history; every undo call must still be safe,
+// and a history turned back on starts from the document as it stands.
+TEST_F(Undo, WithoutHistoryStepsAreIgnored)
+{
+    diagram->SetKeepsUndoHistory(false);
+    EXPECT_EQ(diagram->UndoStack(), nullptr);
+    AddBlock(5, 6, 70, 80);
+    diagram->PushUndoStack("insert");
+    diagram->ClearUndoStack();
+    diagram->Undo();
+    diagram->Redo();
+    EXPECT_EQ(diagram->DControlCount(), 1);
+    EXPECT_TRUE(diagram->NextUndoAction().isEmpty());
+    EXPECT_FALSE(diagram->UndoStepText().has_value());
+
+    diagram->SetKeepsUndoHistory(true);
+    AddBlock(100, 6, 70, 80);
+    diagram->PushUndoStack("insert");
+    diagram->Undo();
+    EXPECT_EQ(diagram->DControlCount(), 1);
+}
+
 TEST_F(Undo, InsertUndoRedo)
 {
     TDiagramBlock* block = AddBlock(5, 6, 70, 80);
