@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <QHash>
+#include <sys/mman.h>
 
 #include "diagram/Collection.h"
 #include "diagram/Colors.h"
@@ -328,23 +332,143 @@ const QByteArray* EnumName(const TEnumInfo* info, std::int64_t value)
     return &names[std::size_t(value)];
 }
 
+constexpr qsizetype SmallBlockSize = 16 * 1024;
+constexpr std::uintptr_t HugePageSize = std::uintptr_t(2) << 20;
+
+// Asks for pages of 2 MB over the part of a range that holds whole ones.
+// Only a hint: where it is refused, nothing changes.
+void AdviseHugePages(char* data, qsizetype size)
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + HugePageSize - 1) & ~(HugePageSize - 1);
+    const std::uintptr_t end = (start + std::uintptr_t(size)) & ~(HugePageSize - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 constexpr int IndentTableLevels = 32;
 constexpr char kSpaces[] = "                                                                ";
 static_assert(sizeof kSpaces == 2 * IndentTableLevels + 1);
 
 } // namespace
 
-const QByteArray& TTextStreamWriter::Text() const
+TTextStreamWriter::TTextStreamWriter() : FPieceSize(qsizetype(HugePageSize)) {}
+
+TTextStreamWriter::TTextStreamWriter(TSpill spill, qsizetype pieceSize)
+    : FSpill(std::move(spill)), FPieceSize(std::max<qsizetype>(pieceSize, 1))
 {
-    if (FOut.size() != FLength)
-        FOut.resize(FLength);
-    return FOut;
 }
 
-void TTextStreamWriter::Grow(qsizetype size)
+TTextStreamWriter::~TTextStreamWriter()
 {
-    // Doubling keeps the copies of a large text to a few.
-    FOut.resize(std::max(FOut.size() * 2, FLength + size + 4096));
+    Release(FBlock);
+    for (TBlock& block : FFull)
+        Release(block);
+}
+
+TTextStreamWriter::TBlock TTextStreamWriter::AllocateBlock(qsizetype capacity)
+{
+    TBlock block;
+    if (std::uintptr_t(capacity) < HugePageSize) {
+        block.Data = static_cast<char*>(std::malloc(std::size_t(capacity)));
+        if (!block.Data)
+            throw std::bad_alloc();
+        block.Capacity = capacity;
+        return block;
+    }
+    // Mapped a page more than asked, so that the block can start on a page
+    // boundary; the ends left over go back at once.
+    const std::size_t size = (std::size_t(capacity) + HugePageSize - 1) & ~(HugePageSize - 1);
+    void* mapped = ::mmap(nullptr, size + HugePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto raw = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t start = (raw + HugePageSize - 1) & ~(HugePageSize - 1);
+    if (start > raw)
+        ::munmap(mapped, start - raw);
+    if (const std::uintptr_t tail = raw + HugePageSize - start; tail > 0)
+        ::munmap(reinterpret_cast<void*>(start + size), tail);
+    block.Data = reinterpret_cast<char*>(start);
+    block.Capacity = qsizetype(size);
+    block.Mapped = true;
+    AdviseHugePages(block.Data, block.Capacity);
+    return block;
+}
+
+void TTextStreamWriter::Release(TBlock& block)
+{
+    if (block.Mapped)
+        ::munmap(block.Data, std::size_t(block.Capacity));
+    else
+        std::free(block.Data);
+    block = TBlock();
+}
+
+void TTextStreamWriter::NextBlock(qsizetype size)
+{
+    if (FSpill) {
+        // One block, handed on whenever it is full and then written again.
+        if (FLength > 0) {
+            FSpill(QByteArrayView(FBlock.Data, FLength));
+            FLength = 0;
+        }
+        if (FBlock.Capacity < size) {
+            Release(FBlock);
+            FBlock = AllocateBlock(std::max(FPieceSize, size));
+        }
+        return;
+    }
+    if (!FBlock.Mapped && FLength + size <= FPieceSize) {
+        // Most texts are small (an object copied, an undo step): they grow
+        // in one block up to the size of a large one.
+        const qsizetype capacity = std::min(FPieceSize, std::max({FBlock.Capacity * 2, SmallBlockSize, FLength + size}));
+        auto* data = static_cast<char*>(std::realloc(FBlock.Data, std::size_t(capacity)));
+        if (!data)
+            throw std::bad_alloc();
+        FBlock.Data = data;
+        FBlock.Capacity = capacity;
+        return;
+    }
+    // Larger texts go on in further blocks, joined once at the end rather
+    // than copied each time the text doubles.
+    TBlock next = AllocateBlock(std::max(FPieceSize, size));
+    if (FLength > 0) {
+        FBlock.Length = FLength;
+        FFull.push_back(FBlock);
+    } else {
+        Release(FBlock);
+    }
+    FBlock = next;
+    FLength = 0;
+}
+
+const QByteArray& TTextStreamWriter::Text() const
+{
+    qsizetype total = FLength;
+    for (const TBlock& block : FFull)
+        total += block.Length;
+    // Text only ever grows: the same length is the same text.
+    if (total != FTextLength) {
+        FText = QByteArray(total, Qt::Uninitialized);
+        char* out = FText.data();
+        AdviseHugePages(out, total);
+        for (const TBlock& block : FFull) {
+            std::memcpy(out, block.Data, std::size_t(block.Length));
+            out += block.Length;
+        }
+        if (FLength > 0)
+            std::memcpy(out, FBlock.Data, std::size_t(FLength));
+        FTextLength = total;
+    }
+    return FText;
+}
+
+void TTextStreamWriter::Finish()
+{
+    if (FSpill && FLength > 0) {
+        FSpill(QByteArrayView(FBlock.Data, FLength));
+        FLength = 0;
+    }
 }
 
 void TTextStreamWriter::Indent(int level)
