@@ -92,6 +92,11 @@ const TStoredPath& StoredPath(const TStoredPath* prefix, const TPropInfo& p)
 struct TWriteStep {
     const TPropInfo* Prop;
     const TStoredPath* Path;
+    // The plan for the settings object or the collection items last written
+    // under this step: nearly always of one class, so it is looked up again
+    // only when the class differs.
+    mutable const TClassInfo* NestedClass = nullptr;
+    mutable const std::vector<TWriteStep>* NestedPlan = nullptr;
 };
 using TWritePlan = std::vector<TWriteStep>;
 
@@ -105,12 +110,22 @@ const TWritePlan& WritePlan(const TClassInfo& info, const TStoredPath* prefix)
         props.insert(props.end(), extras.begin(), extras.end());
         for (const TPropInfo* p : props)
             if (p->HasSetter())
-                it->second.push_back({p, &StoredPath(prefix, *p)});
+                it->second.push_back({p, &StoredPath(prefix, *p), nullptr, nullptr});
     }
     return it->second;
 }
 
-void WriteProperties(TStreamSink& sink, TPersistent& instance, const TStoredPath* prefix);
+void WritePlanned(TStreamSink& sink, TPersistent& instance, const TWritePlan& plan);
+
+void WriteNested(TStreamSink& sink, TPersistent& object, const TWriteStep& step, const TStoredPath* prefix)
+{
+    const TClassInfo& info = object.ClassInfo();
+    if (step.NestedClass != &info) {
+        step.NestedPlan = &WritePlan(info, prefix);
+        step.NestedClass = &info;
+    }
+    WritePlanned(sink, object, *step.NestedPlan);
+}
 
 void WriteProperty(TStreamSink& sink, TPersistent& instance, const TWriteStep& step)
 {
@@ -157,7 +172,7 @@ void WriteProperty(TStreamSink& sink, TPersistent& instance, const TWriteStep& s
     }
     case TPropKind::Object: {
         if (TPersistent* object = p.GetObject(instance))
-            WriteProperties(sink, *object, step.Path);
+            WriteNested(sink, *object, step, step.Path);
         return;
     }
     case TPropKind::Collection: {
@@ -168,7 +183,7 @@ void WriteProperty(TStreamSink& sink, TPersistent& instance, const TWriteStep& s
         sink.BeginCollection();
         for (int i = 0; i < collection->Count(); ++i) {
             sink.BeginItem();
-            WriteProperties(sink, *collection->Item(i), nullptr);
+            WriteNested(sink, *collection->Item(i), step, nullptr);
             sink.EndItem();
         }
         sink.EndCollection();
@@ -198,9 +213,9 @@ void WriteProperty(TStreamSink& sink, TPersistent& instance, const TWriteStep& s
     }
 }
 
-void WriteProperties(TStreamSink& sink, TPersistent& instance, const TStoredPath* prefix)
+void WritePlanned(TStreamSink& sink, TPersistent& instance, const TWritePlan& plan)
 {
-    for (const TWriteStep& step : WritePlan(instance.ClassInfo(), prefix))
+    for (const TWriteStep& step : plan)
         WriteProperty(sink, instance, step);
 }
 
@@ -208,7 +223,7 @@ void WriteProperties(TStreamSink& sink, TPersistent& instance, const TStoredPath
 
 void WriteProperties(TStreamSink& sink, TPersistent& instance)
 {
-    WriteProperties(sink, instance, nullptr);
+    WritePlanned(sink, instance, WritePlan(instance.ClassInfo(), nullptr));
 }
 
 void WriteComponent(TStreamSink& sink, TComponent& component)
@@ -315,10 +330,17 @@ const QByteArray& PathBytes(quint32 number)
 const std::vector<QByteArray>& EnumNames(const TEnumInfo& info)
 {
     static std::unordered_map<const TEnumInfo*, std::vector<QByteArray>> names;
+    // Runs of properties of one type (the Booleans of a class) skip the lookup.
+    static const TEnumInfo* lastInfo = nullptr;
+    static const std::vector<QByteArray>* lastNames = nullptr;
+    if (&info == lastInfo)
+        return *lastNames;
     auto [it, made] = names.try_emplace(&info);
     if (made)
         for (const QString& name : info.Names)
             it->second.push_back(Latin1Of(name));
+    lastInfo = &info;
+    lastNames = &it->second;
     return it->second;
 }
 
