@@ -115,6 +115,11 @@ public:
                 Fail(FFile.errorString());
             done += qsizetype(written);
         }
+        // The commit waits until the file is on the disk: start taking each
+        // piece there now, while the rest is written, rather than all at the
+        // end. Only a hint; the commit still checks that everything arrived.
+        ::sync_file_range(FFile.handle(), FWritten, bytes.size(), SYNC_FILE_RANGE_WRITE);
+        FWritten += bytes.size();
     }
 
     void Commit()
@@ -149,6 +154,7 @@ private:
 
     QString FFileName;
     QSaveFile FFile;
+    qint64 FWritten = 0;
 };
 
 } // namespace
