@@ -2,6 +2,8 @@
 // with text, half lines attached to them.
 #include <benchmark/benchmark.h>
 
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <memory>
 
 #include "blocks/DiagramBlock.h"
@@ -76,6 +78,19 @@ void BM_Save(benchmark::State& state)
         benchmark::DoNotOptimize(text);
     }
     state.counters["bytes"] = double(bytes);
+}
+
+// The same diagram saved to a file, as the program saves: the text goes out
+// in pieces through a save file that replaces the old one once the new one
+// is on the disk. The CPU column leaves out the wait for the disk.
+void BM_SaveFile(benchmark::State& state)
+{
+    GeneratedDiagram g(int(state.range(0)));
+    QTemporaryDir dir;
+    const QString file = dir.filePath("saved.dgr");
+    for (auto _ : state)
+        g.Diagram->SaveToFile(file);
+    state.counters["bytes"] = double(QFileInfo(file).size());
 }
 
 void BM_Load(benchmark::State& state)
@@ -153,6 +168,7 @@ void BM_RecoveryTextConverted(benchmark::State& state)
 
 BENCHMARK(BM_RecoveryTextConverted)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFile)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PushUndoStack)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Undo)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);

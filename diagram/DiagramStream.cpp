@@ -85,48 +85,94 @@ void TDiagramDocument::SaveToStream(QIODevice& stream, bool text)
         throw EFileError("Stream write error");
 }
 
+namespace {
+
+// The text goes to the file in pieces of this size: one buffer, used again
+// for every piece, instead of a whole text of tens of megabytes in fresh
+// memory that is then copied out at once.
+constexpr qsizetype SavePieceSize = qsizetype(2) * 1024 * 1024;
+
+// Writes a diagram file. The old file is replaced only after the new one was
+// written completely: until Commit, everything goes to a temporary file that
+// is dropped on failure. The save file is unbuffered: a buffered one loses a
+// failed final flush in commit and then replaces the old file by a truncated
+// one, reporting success.
+class TDiagramFileWriter {
+public:
+    explicit TDiagramFileWriter(const QString& fileName) : FFileName(fileName), FFile(fileName)
+    {
+        if (!FFile.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            Fail(FFile.errorString());
+    }
+
+    void Write(QByteArrayView bytes)
+    {
+        // A write that runs out of room part way returns what it wrote
+        // without an error; the next one gives the reason.
+        for (qsizetype done = 0; done < bytes.size();) {
+            const qint64 written = FFile.write(bytes.data() + done, bytes.size() - done);
+            if (written <= 0)
+                Fail(FFile.errorString());
+            done += qsizetype(written);
+        }
+        // The commit waits until the file is on the disk: start taking each
+        // piece there now, while the rest is written, rather than all at the
+        // end. Only a hint; the commit still checks that everything arrived.
+        ::sync_file_range(FFile.handle(), FWritten, bytes.size(), SYNC_FILE_RANGE_WRITE);
+        FWritten += bytes.size();
+    }
+
+    void Commit()
+    {
+        if (!FFile.flush())
+            Fail(FFile.errorString());
+        if (!FFile.commit())
+            Fail(FFile.errorString());
+        // The new name must reach the disk too, or a crash can bring back the
+        // old file (or none).
+        const QByteArray folder = QFile::encodeName(QFileInfo(FFileName).absolutePath());
+        const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+            const int error = errno;
+            ::close(fd);
+            if (!synced)
+                throw EFileError(CannotCreate(QString::fromLocal8Bit(std::strerror(error))));
+        }
+    }
+
+private:
+    QString CannotCreate(const QString& reason) const
+    {
+        return QString("Cannot create file \"%1\". %2").arg(FFileName, reason);
+    }
+    [[noreturn]] void Fail(const QString& reason)
+    {
+        FFile.cancelWriting();
+        throw EFileError(CannotCreate(reason));
+    }
+
+    QString FFileName;
+    QSaveFile FFile;
+    qint64 FWritten = 0;
+};
+
+} // namespace
+
 void TDiagramDocument::SaveToFile(const QString& fileName)
 {
-    // The whole text exists before the disk is touched.
-    SaveTextToFile(SaveToText(), fileName);
+    TDiagramFileWriter file(fileName);
+    TTextStreamWriter writer([&](QByteArrayView piece) { file.Write(piece); }, SavePieceSize);
+    WriteDiagram(writer);
+    writer.Finish();
+    file.Commit();
 }
 
 void TDiagramDocument::SaveTextToFile(const QByteArray& text, const QString& fileName)
 {
-    // The old file is replaced only after the new one was written
-    // completely. The save file is unbuffered: a buffered one loses a failed
-    // final flush in commit and then replaces the old file by a truncated
-    // one, reporting success.
-    QSaveFile file(fileName);
-    auto fail = [&](const QString& reason) {
-        file.cancelWriting();
-        throw EFileError(QString("Cannot create file \"%1\". %2").arg(fileName, reason));
-    };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(file.errorString());
-    // A write that runs out of room part way returns what it wrote without
-    // an error; the next one gives the reason.
-    for (qsizetype done = 0; done < text.size();) {
-        const qint64 written = file.write(text.constData() + done, text.size() - done);
-        if (written <= 0)
-            fail(file.errorString());
-        done += qsizetype(written);
-    }
-    if (!file.flush())
-        fail(file.errorString());
-    if (!file.commit())
-        fail(file.errorString());
-    // The new name must reach the disk too, or a crash can bring back the
-    // old file (or none).
-    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-        const int error = errno;
-        ::close(fd);
-        if (!synced)
-            throw EFileError(QString("Cannot create file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(error))));
-    }
+    TDiagramFileWriter file(fileName);
+    file.Write(text);
+    file.Commit();
 }
 
 namespace {

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <QHash>
+#include <sys/mman.h>
 
 #include "diagram/Collection.h"
 #include "diagram/Colors.h"
@@ -88,6 +92,11 @@ const TStoredPath& StoredPath(const TStoredPath* prefix, const TPropInfo& p)
 struct TWriteStep {
     const TPropInfo* Prop;
     const TStoredPath* Path;
+    // The plan for the settings object or the collection items last written
+    // under this step: nearly always of one class, so it is looked up again
+    // only when the class differs.
+    mutable const TClassInfo* NestedClass = nullptr;
+    mutable const std::vector<TWriteStep>* NestedPlan = nullptr;
 };
 using TWritePlan = std::vector<TWriteStep>;
 
@@ -101,12 +110,22 @@ const TWritePlan& WritePlan(const TClassInfo& info, const TStoredPath* prefix)
         props.insert(props.end(), extras.begin(), extras.end());
         for (const TPropInfo* p : props)
             if (p->HasSetter())
-                it->second.push_back({p, &StoredPath(prefix, *p)});
+                it->second.push_back({p, &StoredPath(prefix, *p), nullptr, nullptr});
     }
     return it->second;
 }
 
-void WriteProperties(TStreamSink& sink, TPersistent& instance, const TStoredPath* prefix);
+void WritePlanned(TStreamSink& sink, TPersistent& instance, const TWritePlan& plan);
+
+void WriteNested(TStreamSink& sink, TPersistent& object, const TWriteStep& step, const TStoredPath* prefix)
+{
+    const TClassInfo& info = object.ClassInfo();
+    if (step.NestedClass != &info) {
+        step.NestedPlan = &WritePlan(info, prefix);
+        step.NestedClass = &info;
+    }
+    WritePlanned(sink, object, *step.NestedPlan);
+}
 
 void WriteProperty(TStreamSink& sink, TPersistent& instance, const TWriteStep& step)
 {
@@ -153,7 +172,7 @@ void WriteProperty(TStreamSink& sink, TPersistent& instance, const TWriteStep& s
     }
     case TPropKind::Object: {
         if (TPersistent* object = p.GetObject(instance))
-            WriteProperties(sink, *object, step.Path);
+            WriteNested(sink, *object, step, step.Path);
         return;
     }
     case TPropKind::Collection: {
@@ -164,7 +183,7 @@ void WriteProperty(TStreamSink& sink, TPersistent& instance, const TWriteStep& s
         sink.BeginCollection();
         for (int i = 0; i < collection->Count(); ++i) {
             sink.BeginItem();
-            WriteProperties(sink, *collection->Item(i), nullptr);
+            WriteNested(sink, *collection->Item(i), step, nullptr);
             sink.EndItem();
         }
         sink.EndCollection();
@@ -194,9 +213,9 @@ void WriteProperty(TStreamSink& sink, TPersistent& instance, const TWriteStep& s
     }
 }
 
-void WriteProperties(TStreamSink& sink, TPersistent& instance, const TStoredPath* prefix)
+void WritePlanned(TStreamSink& sink, TPersistent& instance, const TWritePlan& plan)
 {
-    for (const TWriteStep& step : WritePlan(instance.ClassInfo(), prefix))
+    for (const TWriteStep& step : plan)
         WriteProperty(sink, instance, step);
 }
 
@@ -204,7 +223,7 @@ void WriteProperties(TStreamSink& sink, TPersistent& instance, const TStoredPath
 
 void WriteProperties(TStreamSink& sink, TPersistent& instance)
 {
-    WriteProperties(sink, instance, nullptr);
+    WritePlanned(sink, instance, WritePlan(instance.ClassInfo(), nullptr));
 }
 
 void WriteComponent(TStreamSink& sink, TComponent& component)
@@ -311,10 +330,17 @@ const QByteArray& PathBytes(quint32 number)
 const std::vector<QByteArray>& EnumNames(const TEnumInfo& info)
 {
     static std::unordered_map<const TEnumInfo*, std::vector<QByteArray>> names;
+    // Runs of properties of one type (the Booleans of a class) skip the lookup.
+    static const TEnumInfo* lastInfo = nullptr;
+    static const std::vector<QByteArray>* lastNames = nullptr;
+    if (&info == lastInfo)
+        return *lastNames;
     auto [it, made] = names.try_emplace(&info);
     if (made)
         for (const QString& name : info.Names)
             it->second.push_back(Latin1Of(name));
+    lastInfo = &info;
+    lastNames = &it->second;
     return it->second;
 }
 
@@ -328,23 +354,143 @@ const QByteArray* EnumName(const TEnumInfo* info, std::int64_t value)
     return &names[std::size_t(value)];
 }
 
+constexpr qsizetype SmallBlockSize = 16 * 1024;
+constexpr std::uintptr_t HugePageSize = std::uintptr_t(2) << 20;
+
+// Asks for pages of 2 MB over the part of a range that holds whole ones.
+// Only a hint: where it is refused, nothing changes.
+void AdviseHugePages(char* data, qsizetype size)
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + HugePageSize - 1) & ~(HugePageSize - 1);
+    const std::uintptr_t end = (start + std::uintptr_t(size)) & ~(HugePageSize - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 constexpr int IndentTableLevels = 32;
 constexpr char kSpaces[] = "                                                                ";
 static_assert(sizeof kSpaces == 2 * IndentTableLevels + 1);
 
 } // namespace
 
-const QByteArray& TTextStreamWriter::Text() const
+TTextStreamWriter::TTextStreamWriter() : FPieceSize(qsizetype(HugePageSize)) {}
+
+TTextStreamWriter::TTextStreamWriter(TSpill spill, qsizetype pieceSize)
+    : FSpill(std::move(spill)), FPieceSize(std::max<qsizetype>(pieceSize, 1))
 {
-    if (FOut.size() != FLength)
-        FOut.resize(FLength);
-    return FOut;
 }
 
-void TTextStreamWriter::Grow(qsizetype size)
+TTextStreamWriter::~TTextStreamWriter()
 {
-    // Doubling keeps the copies of a large text to a few.
-    FOut.resize(std::max(FOut.size() * 2, FLength + size + 4096));
+    Release(FBlock);
+    for (TBlock& block : FFull)
+        Release(block);
+}
+
+TTextStreamWriter::TBlock TTextStreamWriter::AllocateBlock(qsizetype capacity)
+{
+    TBlock block;
+    if (std::uintptr_t(capacity) < HugePageSize) {
+        block.Data = static_cast<char*>(std::malloc(std::size_t(capacity)));
+        if (!block.Data)
+            throw std::bad_alloc();
+        block.Capacity = capacity;
+        return block;
+    }
+    // Mapped a page more than asked, so that the block can start on a page
+    // boundary; the ends left over go back at once.
+    const std::size_t size = (std::size_t(capacity) + HugePageSize - 1) & ~(HugePageSize - 1);
+    void* mapped = ::mmap(nullptr, size + HugePageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto raw = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t start = (raw + HugePageSize - 1) & ~(HugePageSize - 1);
+    if (start > raw)
+        ::munmap(mapped, start - raw);
+    if (const std::uintptr_t tail = raw + HugePageSize - start; tail > 0)
+        ::munmap(reinterpret_cast<void*>(start + size), tail);
+    block.Data = reinterpret_cast<char*>(start);
+    block.Capacity = qsizetype(size);
+    block.Mapped = true;
+    AdviseHugePages(block.Data, block.Capacity);
+    return block;
+}
+
+void TTextStreamWriter::Release(TBlock& block)
+{
+    if (block.Mapped)
+        ::munmap(block.Data, std::size_t(block.Capacity));
+    else
+        std::free(block.Data);
+    block = TBlock();
+}
+
+void TTextStreamWriter::NextBlock(qsizetype size)
+{
+    if (FSpill) {
+        // One block, handed on whenever it is full and then written again.
+        if (FLength > 0) {
+            FSpill(QByteArrayView(FBlock.Data, FLength));
+            FLength = 0;
+        }
+        if (FBlock.Capacity < size) {
+            Release(FBlock);
+            FBlock = AllocateBlock(std::max(FPieceSize, size));
+        }
+        return;
+    }
+    if (!FBlock.Mapped && FLength + size <= FPieceSize) {
+        // Most texts are small (an object copied, an undo step): they grow
+        // in one block up to the size of a large one.
+        const qsizetype capacity = std::min(FPieceSize, std::max({FBlock.Capacity * 2, SmallBlockSize, FLength + size}));
+        auto* data = static_cast<char*>(std::realloc(FBlock.Data, std::size_t(capacity)));
+        if (!data)
+            throw std::bad_alloc();
+        FBlock.Data = data;
+        FBlock.Capacity = capacity;
+        return;
+    }
+    // Larger texts go on in further blocks, joined once at the end rather
+    // than copied each time the text doubles.
+    TBlock next = AllocateBlock(std::max(FPieceSize, size));
+    if (FLength > 0) {
+        FBlock.Length = FLength;
+        FFull.push_back(FBlock);
+    } else {
+        Release(FBlock);
+    }
+    FBlock = next;
+    FLength = 0;
+}
+
+const QByteArray& TTextStreamWriter::Text() const
+{
+    qsizetype total = FLength;
+    for (const TBlock& block : FFull)
+        total += block.Length;
+    // Text only ever grows: the same length is the same text.
+    if (total != FTextLength) {
+        FText = QByteArray(total, Qt::Uninitialized);
+        char* out = FText.data();
+        AdviseHugePages(out, total);
+        for (const TBlock& block : FFull) {
+            std::memcpy(out, block.Data, std::size_t(block.Length));
+            out += block.Length;
+        }
+        if (FLength > 0)
+            std::memcpy(out, FBlock.Data, std::size_t(FLength));
+        FTextLength = total;
+    }
+    return FText;
+}
+
+void TTextStreamWriter::Finish()
+{
+    if (FSpill && FLength > 0) {
+        FSpill(QByteArrayView(FBlock.Data, FLength));
+        FLength = 0;
+    }
 }
 
 void TTextStreamWriter::Indent(int level)

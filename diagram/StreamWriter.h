@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,22 @@ int FormatStreamFloat(double value, char* out);
 // The text form: 8-bit, CR LF, two spaces per level.
 class TTextStreamWriter : public TStreamSink {
 public:
-    // The text is built in memory; nothing reaches a file until it is complete.
+    // Takes a piece of the text; may throw, which ends the writing.
+    using TSpill = std::function<void(QByteArrayView piece)>;
+
+    // The text is built in memory, whole.
+    TTextStreamWriter();
+    // The text is handed on in pieces of `pieceSize` bytes (the last one
+    // shorter) as it is written, so a large diagram never exists whole in
+    // memory. Finish hands on the last piece.
+    TTextStreamWriter(TSpill spill, qsizetype pieceSize);
+    ~TTextStreamWriter() override;
+    TTextStreamWriter(const TTextStreamWriter&) = delete;
+    TTextStreamWriter& operator=(const TTextStreamWriter&) = delete;
+
+    // The text written; with a spill, only what was not handed on yet.
     const QByteArray& Text() const;
+    void Finish();
 
     void BeginObject(const QString& name, const QString& className) override;
     void EndObject() override;
@@ -70,11 +85,11 @@ private:
     // Room for `size` more bytes at the end of the text.
     char* Room(qsizetype size)
     {
-        if (FOut.size() - FLength < size)
-            Grow(size);
-        return FOut.data() + FLength;
+        if (FBlock.Capacity - FLength < size)
+            NextBlock(size);
+        return FBlock.Data + FLength;
     }
-    void Grow(qsizetype size);
+    void NextBlock(qsizetype size);
     void Append(const char* text, qsizetype size)
     {
         std::memcpy(Room(size), text, std::size_t(size));
@@ -91,10 +106,27 @@ private:
     void Put(const QString& text);
     void PutIdent(QByteArrayView text);
 
-    // Written up to FLength; the bytes beyond are room to grow into, cut
-    // off when the text is asked for.
-    mutable QByteArray FOut;
+    // Memory for the text. Large blocks are mapped in pages of 2 MB: a
+    // large text is written once into fresh memory, and taking that memory
+    // 4 KB at a time costs more than the writing itself.
+    struct TBlock {
+        char* Data = nullptr;
+        qsizetype Capacity = 0;
+        qsizetype Length = 0;  // of a full block
+        bool Mapped = false;
+    };
+    static TBlock AllocateBlock(qsizetype capacity);
+    static void Release(TBlock& block);
+
+    // The block written into, up to FLength, and those filled before it.
+    TBlock FBlock;
     qsizetype FLength = 0;
+    std::vector<TBlock> FFull;
+    TSpill FSpill;
+    qsizetype FPieceSize;
+    // The text joined from the blocks when asked for.
+    mutable QByteArray FText;
+    mutable qsizetype FTextLength = -1;
     int FObjectLevel = 0;
     std::vector<TFrame> FFrames;
 };

@@ -302,22 +302,27 @@ TEST_F(DiagramFile, SavingIntoAReadOnlyFolderKeepsTheOldFile)
     QFile::setPermissions(Path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// Saves that run out of room, below and above the size at which a buffered
-// save file once reported success and left a truncated file.
+// Saves that run out of room: below and above the size at which a buffered
+// save file once reported success and left a truncated file, and part way
+// through a text that goes to the file in several pieces.
 class SaveOutOfRoom : public DiagramFile {
 protected:
-    // About 3 KB or about 15 KB of text, both below the 16 KB write buffer.
-    void MakeDocument(bool large)
+    enum TSize { Small, Large, Huge };
+    // About 3 KB or about 15 KB of text, both below the 16 KB write buffer,
+    // or about 5 MB.
+    void MakeDocument(TSize size)
     {
-        const int blocks = large ? 7 : 1;
+        const int blocks = size == Small ? 1 : size == Large ? 7 : 400;
+        const int text = size == Small ? 600 : size == Large ? 300 : 12000;
         for (int i = 0; i < blocks; ++i)
-            AddBlock(i * 10, i * 10)->FirstTextCell()->SetText(QString(large ? 300 : 600, 'x'));
+            AddBlock(i * 10, i * 10)->FirstTextCell()->SetText(QString(text, 'x'));
     }
     struct Case {
-        bool large;
+        TSize size;
         int room;  // bytes
     };
-    static constexpr Case Cases[] = {{false, 0}, {false, 1024}, {false, 4096}, {true, 0}, {true, 1024}, {true, 4096}};
+    static constexpr Case Cases[] = {{Small, 0}, {Small, 1024}, {Small, 4096}, {Large, 0}, {Large, 1024}, {Large, 4096}};
+    static constexpr Case HugeCases[] = {{Huge, 1024 * 1024}, {Huge, 3 * 1024 * 1024}, {Huge, 16 * 1024 * 1024}};
 
     // The outcome the table expects: the new text, or the old file and the reason.
     void Check(const Case& c, const QString& file, const QString& error, const QString& reason)
@@ -326,22 +331,16 @@ protected:
         SCOPED_TRACE(QString("%1 bytes into %2 bytes of room").arg(text.size()).arg(c.room).toStdString());
         if (text.size() <= c.room) {
             EXPECT_EQ(error.toStdString(), "");
-            EXPECT_EQ(Contents(file), text);
+            EXPECT_TRUE(Contents(file) == text);
         } else {
             EXPECT_EQ(error.toStdString(), QString("Cannot create file \"%1\". %2").arg(file, reason).toStdString());
             EXPECT_EQ(Contents(file), "previous contents");
         }
         EXPECT_EQ(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden).filter(".dgr").size(), 1);
     }
-};
 
-TEST_F(SaveOutOfRoom, UnderAFileSizeLimit)
-{
-    for (const Case& c : Cases) {
-        diagram->Clear();
-        MakeDocument(c.large);
-        ASSERT_LT(diagram->SaveToText().size(), 16 * 1024);
-        ASSERT_GT(diagram->SaveToText().size(), c.large ? 12 * 1024 : 2 * 1024);
+    void SaveUnderFileSizeLimit(const Case& c)
+    {
         const QString file = Path("keep.dgr");
         Write(file, "previous contents");
         const QString error = InChild([&] {
@@ -353,6 +352,28 @@ TEST_F(SaveOutOfRoom, UnderAFileSizeLimit)
             return SaveError(file);
         });
         Check(c, file, error, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    }
+};
+
+TEST_F(SaveOutOfRoom, UnderAFileSizeLimit)
+{
+    for (const Case& c : Cases) {
+        diagram->Clear();
+        MakeDocument(c.size);
+        ASSERT_LT(diagram->SaveToText().size(), 16 * 1024);
+        ASSERT_GT(diagram->SaveToText().size(), c.size == Large ? 12 * 1024 : 2 * 1024);
+        SaveUnderFileSizeLimit(c);
+    }
+}
+
+// Room that runs out in the first piece, in a later one, or not at all.
+TEST_F(SaveOutOfRoom, InPiecesUnderAFileSizeLimit)
+{
+    for (const Case& c : HugeCases) {
+        diagram->Clear();
+        MakeDocument(c.size);
+        ASSERT_GT(diagram->SaveToText().size(), 4 * 1024 * 1024);
+        SaveUnderFileSizeLimit(c);
     }
 }
 
@@ -372,7 +393,7 @@ TEST_F(SaveOutOfRoom, OnAFullFileSystem)
     const QString filler = mountPoint + "/filler";
     for (const Case& c : Cases) {
         diagram->Clear();
-        MakeDocument(c.large);
+        MakeDocument(c.size);
         Write(file, "previous contents");
         // Fill the file system in whole pages, then free the room the case
         // asks for (1 KB frees no page: as good as none on this file system).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "StreamTestSupport.h"
@@ -232,6 +233,36 @@ TEST_F(StreamWriter, ObjectsInZOrderAndTheNameRestored)
     qsizetype l1 = text.indexOf("object DiagramLine1: TDiagramLine");
     EXPECT_TRUE(b2 > 0 && b2 < b1 && b1 < l1);
     EXPECT_FALSE(diagram->ComponentState().Contains(csWriting));
+}
+
+// Several megabytes of text: more than one of the writer's large blocks when
+// written whole, and many pieces when handed on as it is written.
+TEST_F(StreamWriter, TextHandedOnInPiecesIsTheWholeText)
+{
+    for (int i = 0; i < 400; ++i)
+        AddBlock(i, i)->FirstTextCell()->SetText(QString(12000, QChar('a' + i % 26)));
+    const QByteArray whole = diagram->SaveToText();
+    ASSERT_GT(whole.size(), 4 * 1024 * 1024);
+    for (const qsizetype pieceSize : {qsizetype(1), qsizetype(1000), qsizetype(2 * 1024 * 1024)}) {
+        SCOPED_TRACE(pieceSize);
+        QByteArray joined;
+        qsizetype largest = 0;
+        TTextStreamWriter writer(
+            [&](QByteArrayView piece) {
+                joined += piece;
+                largest = std::max(largest, piece.size());
+            },
+            pieceSize);
+        diagram->WriteDiagram(writer);
+        writer.Finish();
+        EXPECT_TRUE(joined == whole);
+        if (pieceSize > 1)
+            EXPECT_LE(largest, pieceSize);
+        EXPECT_TRUE(writer.Text().isEmpty());
+    }
+    diagram->LoadFromText(whole);
+    EXPECT_EQ(diagram->DControlCount(), 400);
+    EXPECT_TRUE(diagram->SaveToText() == whole);
 }
 
 } // namespace
