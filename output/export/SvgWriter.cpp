@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QImage>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRegion>
@@ -205,6 +206,8 @@ private:
     std::string FTransformAttr;  // a transform beyond a move, or empty
     double FDx = 0, FDy = 0;     // a move, added to coordinates instead
 
+    bool FSmoothPictures = false;  // stretched pictures are smoothed, not blocky
+
     bool FClipOn = false;
     QPainterPath FClip;  // in device coordinates
     int FClipId = 0;     // the clip path written for FClip, 0 when not yet
@@ -277,6 +280,8 @@ void TSvgPaintEngine::updateState(const QPaintEngineState& state)
         FClipOn = state.isClipEnabled() && !FClip.isEmpty();
     if (flags & DirtyTransform)
         SetTransform(state.transform());
+    if (flags & DirtyHints)
+        FSmoothPictures = state.renderHints().testFlag(QPainter::SmoothPixmapTransform);
 }
 
 void TSvgPaintEngine::SetPen(const QPen& pen)
@@ -818,7 +823,10 @@ void TSvgPaintEngine::drawImage(const QRectF& rect, const QImage& image, const Q
     AppendNum(FBuf, r.width());
     Write("\" height=\"");
     AppendNum(FBuf, r.height());
-    Write("\" preserveAspectRatio=\"none\" xlink:href=\"data:image/png;base64,");
+    Write("\" preserveAspectRatio=\"none\"");
+    if (!FSmoothPictures)
+        Write(" image-rendering=\"optimizeSpeed\"");
+    Write(" xlink:href=\"data:image/png;base64,");
     const QByteArray base64 = png.toBase64();
     FBuf.append(base64.constData(), size_t(base64.size()));
     Write("\"/>\n");
