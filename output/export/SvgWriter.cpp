@@ -1,6 +1,7 @@
 #include "output/export/SvgWriter.h"
 
 #include <QBuffer>
+#include <QFont>
 #include <QIODevice>
 #include <QImage>
 #include <QPaintEngine>
@@ -197,6 +198,7 @@ private:
 
     QPen FPen;
     QBrush FBrush;
+    QFont FFont;
     std::string FPenAttrs;   // stroke attributes of the pen in force
     std::string FFontAttrs;  // font attributes of the painter's font
     std::string FFill;       // the fill attribute of the brush in force
@@ -209,6 +211,7 @@ private:
     bool FSmoothPictures = false;  // stretched pictures are smoothed, not blocky
 
     bool FClipOn = false;
+    bool FClipSet = false;  // a clip was given, perhaps empty, perhaps disabled
     QPainterPath FClip;  // in device coordinates
     int FClipId = 0;     // the clip path written for FClip, 0 when not yet
     int FNextId = 1;
@@ -235,7 +238,7 @@ bool TSvgPaintEngine::begin(QPaintDevice*)
     Write("</title>\n");
     SetPen(QPen());
     SetBrush(QBrush());
-    SetFont(QFont());
+    SetFont(FFont);
     return true;
 }
 
@@ -265,8 +268,10 @@ void TSvgPaintEngine::updateState(const QPaintEngineState& state)
         SetPen(state.pen());
     if (flags & DirtyBrush)
         SetBrush(state.brush());
-    if (flags & DirtyFont)
-        SetFont(state.font());
+    if ((flags & DirtyFont) && !(state.font() == FFont)) {
+        FFont = state.font();
+        SetFont(FFont);
+    }
     // Clips are given in the coordinates of the transform in force when they
     // were set, which is the one the painter passes with them.
     if (flags & DirtyClipPath)
@@ -277,7 +282,7 @@ void TSvgPaintEngine::updateState(const QPaintEngineState& state)
         SetClip(state.transform().map(path), state.clipOperation());
     }
     if (flags & DirtyClipEnabled)
-        FClipOn = state.isClipEnabled() && !FClip.isEmpty();
+        FClipOn = state.isClipEnabled() && FClipSet;
     if (flags & DirtyTransform)
         SetTransform(state.transform());
     if (flags & DirtyHints)
@@ -424,15 +429,16 @@ void TSvgPaintEngine::SetClip(const QPainterPath& path, Qt::ClipOperation op)
             on = false;
     }
     if (!on) {
-        FClipOn = false;
+        FClipOn = FClipSet = false;
         FClip = QPainterPath();
         FClipId = 0;
         return;
     }
     if (FClipOn && next == FClip)
         return;
+    // An empty clip is kept: it hides everything.
     FClip = next;
-    FClipOn = true;
+    FClipOn = FClipSet = true;
     FClipId = 0;
 }
 
@@ -681,6 +687,8 @@ void TSvgPaintEngine::drawEllipse(const QRectF& rect)
     Write("\" ry=\"");
     AppendNum(FBuf, r.height() / 2);
     Write("\"/>\n");
+    if (FBuf.size() > FlushSize)
+        Flush();
 }
 
 void TSvgPaintEngine::WritePathData(const QPainterPath& path)
@@ -838,7 +846,10 @@ void TSvgPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
     const QString text = textItem.text();
     if (text.isEmpty())
         return;
-    SetFont(textItem.font());
+    if (!(textItem.font() == FFont)) {
+        FFont = textItem.font();
+        SetFont(FFont);
+    }
     Group(NeedFont);
     // Text is filled in the pen colour and never outlined.
     Write("<text fill=\"");

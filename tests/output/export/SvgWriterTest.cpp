@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRegion>
 #include <QSvgGenerator>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
@@ -200,6 +201,11 @@ void Figures(TCanvas& c)
     picture.setPixel(0, 0, qRgb(250, 0, 250));
     c.Draw(225, 10, picture);
     c.StretchDraw({225, 30, 233, 36}, picture);
+    // Turned figures keep their transform.
+    SetFigureTools(c, clRed, clBlue);
+    c.SetWorldTransform({0.8, 0.6, -0.6, 0.8, 225, 60});
+    c.Rectangle(0, 0, 10, 20);
+    c.ResetWorldTransform();
 }
 
 // Text is left out of the comparison: the reader smooths the glyphs
@@ -281,12 +287,15 @@ TEST(SvgWriter, ClipRegionsBecomeClipPathsInCanvasCoordinates)
         c.Rectangle(0, 40, 30, 70);
         c.SelectClipEllipse({0, 0, 40, 40});
         c.Rectangle(0, 0, 10, 10);
+        // An empty clip hides what follows.
+        c.SelectClipRegion(QRegion());
+        c.Rectangle(0, 0, 10, 10);
     });
     const auto all = ReadElements(bytes);
     const auto clips = Named(all, "clipPath");
-    ASSERT_EQ(clips.size(), 2u) << bytes.toStdString();
+    ASSERT_EQ(clips.size(), 3u) << bytes.toStdString();
     const auto rects = Named(all, "rect");
-    ASSERT_EQ(rects.size(), 3u);
+    ASSERT_EQ(rects.size(), 4u);
     // The world transform moves the figures, not the clip.
     EXPECT_EQ(rects[0].Attributes.value("x"), u"100");
     const QString first = "url(#" + clips[0].Attributes.value("id").toString() + ")";
@@ -295,6 +304,7 @@ TEST(SvgWriter, ClipRegionsBecomeClipPathsInCanvasCoordinates)
     EXPECT_FALSE(rects[1].Groups.contains(first));
     EXPECT_FALSE(rects[1].Groups.contains(second));
     EXPECT_TRUE(rects[2].Groups.contains(second));
+    EXPECT_TRUE(rects[3].Groups.contains("url(#" + clips[2].Attributes.value("id").toString() + ")"));
     // The clip's outline: the element after clipPath is its path.
     for (size_t i = 0; i + 1 < all.size(); ++i)
         if (all[i].Name == u"clipPath" && all[i].Attributes.value("id") == clips[0].Attributes.value("id")) {
