@@ -189,6 +189,21 @@ private:
     void Begin(const char* tag, bool filled);
     void WriteGradient(const QGradient& g);
     void WritePathData(const QPainterPath& path);
+    // Ends an element's attributes, handing a full buffer to the device.
+    void End()
+    {
+        Write("\"/>\n");
+        if (FBuf.size() > FlushSize)
+            Flush();
+    }
+    template <class Rect>
+    void WriteRects(const Rect* rects, int count);
+    template <class Line>
+    void WriteLines(const Line* lines, int count);
+    template <class Point_>
+    void WritePolygon(const Point_* points, int count, PolygonDrawMode mode);
+    template <class Point_>
+    void WritePoints(const Point_* points, int count);
 
     QIODevice* FOut;
     QSize FSize;
@@ -602,29 +617,11 @@ void TSvgPaintEngine::Begin(const char* tag, bool filled)
 
 // ---- figures
 
-void TSvgPaintEngine::drawRects(const QRect* rects, int count)
+template <class Rect>
+void TSvgPaintEngine::WriteRects(const Rect* rects, int count)
 {
     for (int i = 0; i < count; ++i) {
-        const QRect r = rects[i].normalized();
-        Begin("rect", true);
-        Write(" x=\"");
-        X(r.x());
-        Write("\" y=\"");
-        Y(r.y());
-        Write("\" width=\"");
-        AppendInt(FBuf, r.width());
-        Write("\" height=\"");
-        AppendInt(FBuf, r.height());
-        Write("\"/>\n");
-    }
-    if (FBuf.size() > FlushSize)
-        Flush();
-}
-
-void TSvgPaintEngine::drawRects(const QRectF* rects, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const QRectF r = rects[i].normalized();
+        const Rect r = rects[i].normalized();
         Begin("rect", true);
         Write(" x=\"");
         X(r.x());
@@ -634,44 +631,44 @@ void TSvgPaintEngine::drawRects(const QRectF* rects, int count)
         AppendNum(FBuf, r.width());
         Write("\" height=\"");
         AppendNum(FBuf, r.height());
-        Write("\"/>\n");
+        End();
     }
-    if (FBuf.size() > FlushSize)
-        Flush();
+}
+
+void TSvgPaintEngine::drawRects(const QRect* rects, int count)
+{
+    WriteRects(rects, count);
+}
+
+void TSvgPaintEngine::drawRects(const QRectF* rects, int count)
+{
+    WriteRects(rects, count);
+}
+
+template <class Line>
+void TSvgPaintEngine::WriteLines(const Line* lines, int count)
+{
+    if (count <= 0 || !Stroked())
+        return;
+    Begin("path", false);
+    Write(" d=\"");
+    for (int i = 0; i < count; ++i) {
+        FBuf += 'M';
+        Point(lines[i].x1(), lines[i].y1());
+        FBuf += 'L';
+        Point(lines[i].x2(), lines[i].y2());
+    }
+    End();
 }
 
 void TSvgPaintEngine::drawLines(const QLine* lines, int count)
 {
-    if (count <= 0 || !Stroked())
-        return;
-    Begin("path", false);
-    Write(" d=\"");
-    for (int i = 0; i < count; ++i) {
-        FBuf += 'M';
-        Point(lines[i].x1(), lines[i].y1());
-        FBuf += 'L';
-        Point(lines[i].x2(), lines[i].y2());
-    }
-    Write("\"/>\n");
-    if (FBuf.size() > FlushSize)
-        Flush();
+    WriteLines(lines, count);
 }
 
 void TSvgPaintEngine::drawLines(const QLineF* lines, int count)
 {
-    if (count <= 0 || !Stroked())
-        return;
-    Begin("path", false);
-    Write(" d=\"");
-    for (int i = 0; i < count; ++i) {
-        FBuf += 'M';
-        Point(lines[i].x1(), lines[i].y1());
-        FBuf += 'L';
-        Point(lines[i].x2(), lines[i].y2());
-    }
-    Write("\"/>\n");
-    if (FBuf.size() > FlushSize)
-        Flush();
+    WriteLines(lines, count);
 }
 
 void TSvgPaintEngine::drawEllipse(const QRectF& rect)
@@ -686,9 +683,7 @@ void TSvgPaintEngine::drawEllipse(const QRectF& rect)
     AppendNum(FBuf, r.width() / 2);
     Write("\" ry=\"");
     AppendNum(FBuf, r.height() / 2);
-    Write("\"/>\n");
-    if (FBuf.size() > FlushSize)
-        Flush();
+    End();
 }
 
 void TSvgPaintEngine::WritePathData(const QPainterPath& path)
@@ -723,51 +718,40 @@ void TSvgPaintEngine::drawPath(const QPainterPath& path)
         Write(" fill-rule=\"evenodd\"");
     Write(" d=\"");
     WritePathData(path);
-    Write("\"/>\n");
-    if (FBuf.size() > FlushSize)
-        Flush();
+    End();
+}
+
+template <class Point_>
+void TSvgPaintEngine::WritePolygon(const Point_* points, int count, PolygonDrawMode mode)
+{
+    if (count <= 0)
+        return;
+    const bool line = mode == PolylineMode;
+    Begin(line ? "polyline" : "polygon", !line);
+    if (mode == OddEvenMode && FBrush.style() != Qt::NoBrush)
+        Write(" fill-rule=\"evenodd\"");
+    Write(" points=\"");
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            FBuf += ' ';
+        Point(points[i].x(), points[i].y());
+    }
+    End();
 }
 
 void TSvgPaintEngine::drawPolygon(const QPointF* points, int count, PolygonDrawMode mode)
 {
-    if (count <= 0)
-        return;
-    const bool line = mode == PolylineMode;
-    Begin(line ? "polyline" : "polygon", !line);
-    if (mode == OddEvenMode && FBrush.style() != Qt::NoBrush)
-        Write(" fill-rule=\"evenodd\"");
-    Write(" points=\"");
-    for (int i = 0; i < count; ++i) {
-        if (i)
-            FBuf += ' ';
-        Point(points[i].x(), points[i].y());
-    }
-    Write("\"/>\n");
-    if (FBuf.size() > FlushSize)
-        Flush();
+    WritePolygon(points, count, mode);
 }
 
 void TSvgPaintEngine::drawPolygon(const QPoint* points, int count, PolygonDrawMode mode)
 {
-    if (count <= 0)
-        return;
-    const bool line = mode == PolylineMode;
-    Begin(line ? "polyline" : "polygon", !line);
-    if (mode == OddEvenMode && FBrush.style() != Qt::NoBrush)
-        Write(" fill-rule=\"evenodd\"");
-    Write(" points=\"");
-    for (int i = 0; i < count; ++i) {
-        if (i)
-            FBuf += ' ';
-        Point(points[i].x(), points[i].y());
-    }
-    Write("\"/>\n");
-    if (FBuf.size() > FlushSize)
-        Flush();
+    WritePolygon(points, count, mode);
 }
 
 // A point is the pixel below and right of it, in the pen colour.
-void TSvgPaintEngine::drawPoints(const QPointF* points, int count)
+template <class Point_>
+void TSvgPaintEngine::WritePoints(const Point_* points, int count)
 {
     if (count <= 0 || !Stroked())
         return;
@@ -780,27 +764,17 @@ void TSvgPaintEngine::drawPoints(const QPointF* points, int count)
         Point(std::floor(points[i].x()), std::floor(points[i].y()));
         FBuf += "h1v1h-1z";
     }
-    Write("\"/>\n");
-    if (FBuf.size() > FlushSize)
-        Flush();
+    End();
+}
+
+void TSvgPaintEngine::drawPoints(const QPointF* points, int count)
+{
+    WritePoints(points, count);
 }
 
 void TSvgPaintEngine::drawPoints(const QPoint* points, int count)
 {
-    if (count <= 0 || !Stroked())
-        return;
-    Group(0);
-    Write("<path stroke=\"none\" fill=\"");
-    AppendColor(FBuf, FPen.color());
-    Write(" d=\"");
-    for (int i = 0; i < count; ++i) {
-        FBuf += 'M';
-        Point(points[i].x(), points[i].y());
-        FBuf += "h1v1h-1z";
-    }
-    Write("\"/>\n");
-    if (FBuf.size() > FlushSize)
-        Flush();
+    WritePoints(points, count);
 }
 
 // ---- pictures and text
