@@ -12,6 +12,7 @@
 #include <QTextItem>
 #include <QTransform>
 #include <charconv>
+#include <map>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -174,6 +175,7 @@ private:
 
     void SetPen(const QPen& pen);
     void SetBrush(const QBrush& brush);
+    int HatchPattern(const QBrush& brush);
     void SetFont(const QFont& font);
     void SetTransform(const QTransform& xf);
     void SetClip(const QPainterPath& path, Qt::ClipOperation op);
@@ -230,6 +232,8 @@ private:
     QPainterPath FClip;  // in device coordinates
     int FClipId = 0;     // the clip path written for FClip, 0 when not yet
     int FNextId = 1;
+
+    std::map<std::pair<int, QRgb>, int> FHatches;  // pattern ids by style and colour
 
     bool FGroupOpen = false;
     std::string FGroupPen, FGroupFont, FGroupTransform;
@@ -375,11 +379,54 @@ void TSvgPaintEngine::SetBrush(const QBrush& brush)
         FFillWritten = false;
         break;
     default:
-        // Pattern brushes come as images from the painter; the rest cannot
-        // be said in SVG and draw no fill.
-        FFill += "none\"";
+        if (brush.style() >= Qt::Dense1Pattern && brush.style() <= Qt::DiagCrossPattern) {
+            FFill += "url(#p";
+            AppendInt(FFill, HatchPattern(brush));
+            FFill += ")\"";
+        } else {
+            // Pictures as brushes cannot be said here and draw no fill.
+            FFill += "none\"";
+        }
         break;
     }
+}
+
+// The 8 x 8 pixel tile of a hatched brush, its pixels in the brush colour,
+// lying on the page as the painter lays it.
+int TSvgPaintEngine::HatchPattern(const QBrush& brush)
+{
+    const auto key = std::make_pair(int(brush.style()), brush.color().rgba());
+    if (const auto it = FHatches.find(key); it != FHatches.end())
+        return it->second;
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(Qt::white);
+    {
+        QPainter p(&tile);
+        p.fillRect(tile.rect(), QBrush(Qt::black, brush.style()));
+    }
+    const int id = FNextId++;
+    FHatches.emplace(key, id);
+    Write("<defs><pattern id=\"p");
+    AppendInt(FBuf, id);
+    Write("\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\"><path stroke=\"none\" fill=\"");
+    AppendColor(FBuf, brush.color());
+    if (brush.color().alpha() != 255) {
+        Write(" fill-opacity=\"");
+        AppendNum(FBuf, brush.color().alphaF());
+        FBuf += '"';
+    }
+    Write(" d=\"");
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (qRed(tile.pixel(x, y)) < 128) {
+                FBuf += 'M';
+                AppendInt(FBuf, x);
+                FBuf += ',';
+                AppendInt(FBuf, y);
+                FBuf += "h1v1h-1z";
+            }
+    Write("\"/></pattern></defs>\n");
+    return id;
 }
 
 void TSvgPaintEngine::SetFont(const QFont& font)

@@ -46,6 +46,15 @@ QImage RenderSvg(const QByteArray& bytes, QSize size)
     return image;
 }
 
+QImage PaintBitmapImage(QSize size, const Paint& paint)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    paint(canvas);
+    return image;
+}
+
 // The same painting through the general SVG generator, as the picture to match.
 QByteArray WriteReferenceSvg(QSize size, const Paint& paint)
 {
@@ -235,6 +244,27 @@ TEST(SvgWriter, ReaderDrawsThePictureTheGeneralGeneratorDraws)
             green += qGreen(p) > qRed(p) + 60 && qGreen(p) > qBlue(p) + 60;
         }
     EXPECT_GT(green, 5);
+}
+
+// The general generator's hatches do not open in the reader; ours are
+// drawn as on the screen.
+TEST(SvgWriter, HatchedFillsLieAsOnTheBitmap)
+{
+    const QSize size(60, 40);
+    const auto paint = [](TCanvas& c) {
+        SetFigureTools(c, clBlack, clRed);
+        c.Brush()->SetStyle(bsDiagCross);
+        c.Rectangle(3, 5, 27, 35);
+        c.Brush()->SetStyle(bsHorizontal);
+        c.Brush()->SetColor(clBlue);
+        c.Rectangle(33, 5, 57, 35);
+    };
+    const QImage bitmap = PaintBitmapImage(size, paint);
+    const QImage svg = RenderSvg(WriteSvg(size, paint), size);
+    for (const QRect inside : {QRect(4, 6, 22, 28), QRect(34, 6, 22, 28)})
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                ASSERT_EQ(svg.pixel(x, y), bitmap.pixel(x, y)) << "(" << x << ", " << y << ")";
 }
 
 TEST(SvgWriter, PageSizeAndViewBox)
