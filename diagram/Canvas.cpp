@@ -12,6 +12,9 @@
 #include <QRegion>
 #include <QTransform>
 #include <QtMath>
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <cmath>
 
 #include "diagram/Graphics.h"
@@ -35,6 +38,36 @@ struct TCanvas::State {
     QRegion Clip;
     QRegion BaseClip;
     bool HasBaseClip = false;
+
+    // Text is measured several times over while a cell is laid out and
+    // drawn (wrapping, aligning, the background), and every measurement
+    // shapes the text again: the font last given to the painter, its
+    // metrics and the last few extents measured with it are kept.
+    QFont Prepared;
+    QString PreparedName;
+    int PreparedPixels = 0;
+    TFontStyles PreparedStyle;
+    TFontPitch PreparedPitch = fpDefault;
+    std::optional<QFontMetrics> Metrics;
+    struct Extent {
+        QString Text;
+        int Width = 0;
+    };
+    std::array<Extent, 4> Extents;
+    size_t NextExtent = 0;
+    bool HasExtent[4] = {};
+
+    int Width(const QString& text)
+    {
+        for (size_t i = 0; i < Extents.size(); ++i)
+            if (HasExtent[i] && Extents[i].Text == text)
+                return Extents[i].Width;
+        const int w = Metrics->horizontalAdvance(text);
+        Extents[NextExtent] = {text, w};
+        HasExtent[NextExtent] = true;
+        NextExtent = (NextExtent + 1) % Extents.size();
+        return w;
+    }
 };
 
 namespace {
@@ -255,16 +288,29 @@ bool TCanvas::PrepareFigure()
 
 void TCanvas::PrepareFont()
 {
+    State& st = *FState;
+    const int pixels = std::max(1, FontPixelHeight());
+    const TFontStyles s = FFont->Style();
+    // Someone drawing through Painter() may have changed the font.
+    if (st.Metrics && st.PreparedPixels == pixels && st.PreparedStyle == s && st.PreparedPitch == FFont->Pitch()
+        && st.PreparedName == FFont->Name() && st.Painter->font() == st.Prepared)
+        return;
     QFont f(FFont->Name());
-    f.setPixelSize(std::max(1, FontPixelHeight()));
-    TFontStyles s = FFont->Style();
+    f.setPixelSize(pixels);
     f.setBold(s.Contains(fsBold));
     f.setItalic(s.Contains(fsItalic));
     f.setUnderline(s.Contains(fsUnderline));
     f.setStrikeOut(s.Contains(fsStrikeOut));
     if (FFont->Pitch() == fpFixed)
         f.setFixedPitch(true);
-    FState->Painter->setFont(f);
+    st.Painter->setFont(f);
+    st.Prepared = st.Painter->font();
+    st.PreparedName = FFont->Name();
+    st.PreparedPixels = pixels;
+    st.PreparedStyle = s;
+    st.PreparedPitch = FFont->Pitch();
+    st.Metrics.emplace(st.Prepared, Device());
+    std::fill(std::begin(st.HasExtent), std::end(st.HasExtent), false);
 }
 
 // ---- figures
@@ -419,8 +465,8 @@ void TCanvas::TextOut(int x, int y, const QString& text)
 {
     QPainter& p = *FState->Painter;
     PrepareFont();
-    QFontMetrics fm(p.font(), Device());
-    int width = fm.horizontalAdvance(text);
+    const QFontMetrics& fm = *FState->Metrics;
+    int width = FState->Width(text);
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.translate(x, y);
@@ -437,8 +483,7 @@ void TCanvas::TextOut(int x, int y, const QString& text)
 TSize TCanvas::TextExtent(const QString& text) const
 {
     const_cast<TCanvas*>(this)->PrepareFont();
-    QFontMetrics fm(FState->Painter->font(), Device());
-    return {fm.horizontalAdvance(text), fm.height()};
+    return {FState->Width(text), FState->Metrics->height()};
 }
 
 // ---- clipping

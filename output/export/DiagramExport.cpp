@@ -6,7 +6,6 @@
 #include <QImageWriter>
 #include <QPrinter>
 #include <QSaveFile>
-#include <QSvgGenerator>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +18,7 @@
 #include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/output/CurrentPrinter.h"
+#include "output/export/SvgWriter.h"
 
 namespace {
 
@@ -127,20 +127,15 @@ void ExportSvg(TatDiagram& diagram, const QString& fileName, const TExportOption
     const QSize size(std::max(1, area.Width), std::max(1, area.Height));
     QSaveFile file(fileName);
     OpenSaveFile(file);
+    // Sizes are screen pixels, as in the bitmap.
+    TSvgWriter svg(&file, size, QFileInfo(fileName).completeBaseName());
     {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&file);
-        svg.setSize(size);
-        svg.setViewBox(QRect(QPoint(0, 0), size));
-        // Sizes are screen pixels, as in the bitmap.
-        svg.setResolution(96);
-        svg.setTitle(QFileInfo(fileName).completeBaseName());
         TCanvas canvas(&svg);
         diagram.PaintDiagram(&canvas, omExport, area.Offset);
     }
-    if (file.error() != QFileDevice::NoError) {
+    if (!svg.Ok() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
-        CannotWrite(fileName, file.errorString());
+        CannotWrite(fileName, svg.Ok() ? file.errorString() : svg.ErrorString());
     }
     Commit(file);
 }

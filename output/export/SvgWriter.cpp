@@ -1,0 +1,937 @@
+#include "output/export/SvgWriter.h"
+
+#include <QBuffer>
+#include <QFont>
+#include <QIODevice>
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QRegion>
+#include <QTextItem>
+#include <QTransform>
+#include <charconv>
+#include <map>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Output is handed to the device in pieces of about this size.
+constexpr size_t FlushSize = 1 << 20;
+
+void AppendInt(std::string& s, long long v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    s.append(buf, r.ptr);
+}
+
+// Coordinates to a thousandth of a pixel, whole numbers without a point:
+// nearly everything the diagram draws sits on whole pixels.
+void AppendNum(std::string& s, double v)
+{
+    if (!std::isfinite(v)) {
+        s += '0';
+        return;
+    }
+    double r = std::round(v * 1000) / 1000;
+    if (r == std::trunc(r) && std::abs(r) < 1e15) {
+        AppendInt(s, (long long)r);
+        return;
+    }
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed);
+    s.append(buf, res.ptr);
+}
+
+void AppendHex2(std::string& s, int v)
+{
+    static const char digits[] = "0123456789abcdef";
+    s += digits[(v >> 4) & 15];
+    s += digits[v & 15];
+}
+
+void AppendColor(std::string& s, const QColor& c)
+{
+    s += '#';
+    AppendHex2(s, c.red());
+    AppendHex2(s, c.green());
+    AppendHex2(s, c.blue());
+    s += '"';
+}
+
+// Text for element content and attribute values, as UTF-8. Characters XML
+// cannot carry (controls other than tab and line ends, lone surrogates) are
+// left out or replaced, so that every reader can open the file.
+void AppendEscaped(std::string& s, const QString& text)
+{
+    const qsizetype n = text.size();
+    const QChar* p = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = p[i].unicode();
+        switch (c) {
+        case '&': s += "&amp;"; continue;
+        case '<': s += "&lt;"; continue;
+        case '>': s += "&gt;"; continue;
+        case '"': s += "&quot;"; continue;
+        default: break;
+        }
+        if (c < 0x80) {
+            if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r')
+                s += char(c);
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < n && p[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(char16_t(c), p[i + 1].unicode());
+            ++i;
+        } else if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x800) {
+            s += char(0xC0 | (c >> 6));
+            s += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            s += char(0xE0 | (c >> 12));
+            s += char(0x80 | ((c >> 6) & 0x3F));
+            s += char(0x80 | (c & 0x3F));
+        } else {
+            s += char(0xF0 | (c >> 18));
+            s += char(0x80 | ((c >> 12) & 0x3F));
+            s += char(0x80 | ((c >> 6) & 0x3F));
+            s += char(0x80 | (c & 0x3F));
+        }
+    }
+}
+
+const char* CapName(Qt::PenCapStyle cap)
+{
+    switch (cap) {
+    case Qt::SquareCap: return "square";
+    case Qt::RoundCap: return "round";
+    default: return "butt";
+    }
+}
+
+const char* JoinName(Qt::PenJoinStyle join)
+{
+    switch (join) {
+    case Qt::BevelJoin: return "bevel";
+    case Qt::RoundJoin: return "round";
+    default: return "miter";
+    }
+}
+
+} // namespace
+
+class TSvgPaintEngine : public QPaintEngine {
+public:
+    TSvgPaintEngine(QIODevice* out, QSize size, const QString& title)
+        : QPaintEngine(PaintEngineFeatures(QPaintEngine::AllFeatures) & ~PaintEngineFeatures(
+                           QPaintEngine::PatternBrush | QPaintEngine::PerspectiveTransform
+                           | QPaintEngine::ConicalGradientFill | QPaintEngine::PorterDuff))
+        , FOut(out), FSize(size), FTitle(title)
+    {
+    }
+
+    bool begin(QPaintDevice*) override;
+    bool end() override;
+    Type type() const override { return QPaintEngine::SVG; }
+    void updateState(const QPaintEngineState& state) override;
+
+    void drawRects(const QRect* rects, int count) override;
+    void drawRects(const QRectF* rects, int count) override;
+    void drawLines(const QLine* lines, int count) override;
+    void drawLines(const QLineF* lines, int count) override;
+    void drawEllipse(const QRectF& r) override;
+    void drawPath(const QPainterPath& path) override;
+    void drawPoints(const QPointF* points, int count) override;
+    void drawPoints(const QPoint* points, int count) override;
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override;
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override;
+    void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override;
+    void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags flags) override;
+    void drawTextItem(const QPointF& p, const QTextItem& textItem) override;
+
+    bool Ok() const { return FError.isEmpty(); }
+    QString ErrorString() const { return FError; }
+
+private:
+    // What an element needs of the group around it.
+    enum Needs { NeedStroke = 1, NeedFont = 2 };
+
+    void Flush();
+    void Write(const char* s) { FBuf += s; }
+    void X(double x) { AppendNum(FBuf, x + FDx); }
+    void Y(double y) { AppendNum(FBuf, y + FDy); }
+    void Point(double x, double y)
+    {
+        X(x);
+        FBuf += ',';
+        Y(y);
+    }
+
+    void SetPen(const QPen& pen);
+    void SetBrush(const QBrush& brush);
+    int HatchPattern(const QBrush& brush);
+    void SetFont(const QFont& font);
+    void SetTransform(const QTransform& xf);
+    void SetClip(const QPainterPath& path, Qt::ClipOperation op);
+
+    bool Stroked() const { return FPen.style() != Qt::NoPen; }
+    // Closes the current group when it does not suit the next element and
+    // opens one with the pen, font, transform and clip in force.
+    void Group(int needs);
+    void CloseGroup();
+    void WriteClip();
+    // Starts an element: the group, "<tag", its fill and what the group's
+    // pen does not say for it. FILLED is false for figures without inside.
+    void Begin(const char* tag, bool filled);
+    void WriteGradient(const QGradient& g);
+    void WritePathData(const QPainterPath& path);
+    // Ends an element's attributes, handing a full buffer to the device.
+    void End()
+    {
+        Write("\"/>\n");
+        if (FBuf.size() > FlushSize)
+            Flush();
+    }
+    template <class Rect>
+    void WriteRects(const Rect* rects, int count);
+    template <class Line>
+    void WriteLines(const Line* lines, int count);
+    template <class Point_>
+    void WritePolygon(const Point_* points, int count, PolygonDrawMode mode);
+    template <class Point_>
+    void WritePoints(const Point_* points, int count);
+
+    QIODevice* FOut;
+    QSize FSize;
+    QString FTitle;
+    std::string FBuf;
+    QString FError;
+
+    QPen FPen;
+    QBrush FBrush;
+    QFont FFont;
+    std::string FPenAttrs;   // stroke attributes of the pen in force
+    std::string FFontAttrs;  // font attributes of the painter's font
+    std::string FFill;       // the fill attribute of the brush in force
+    bool FFillWritten = true;  // a gradient's definition is out
+    double FGradientDx = 0, FGradientDy = 0;  // the move it was written for
+    bool FCosmetic = false;
+    std::string FTransformAttr;  // a transform beyond a move, or empty
+    double FDx = 0, FDy = 0;     // a move, added to coordinates instead
+
+    bool FSmoothPictures = false;  // stretched pictures are smoothed, not blocky
+
+    bool FClipOn = false;
+    bool FClipSet = false;  // a clip was given, perhaps empty, perhaps disabled
+    QPainterPath FClip;  // in device coordinates
+    int FClipId = 0;     // the clip path written for FClip, 0 when not yet
+    int FNextId = 1;
+
+    std::map<std::pair<int, QRgb>, int> FHatches;  // pattern ids by style and colour
+
+    bool FGroupOpen = false;
+    std::string FGroupPen, FGroupFont, FGroupTransform;
+    int FGroupClip = 0;
+};
+
+bool TSvgPaintEngine::begin(QPaintDevice*)
+{
+    FBuf.reserve(FlushSize + FlushSize / 4);
+    char head[400];
+    // The page size in millimetres at 96 dots per inch.
+    std::snprintf(head, sizeof head,
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+                  "<svg width=\"%gmm\" height=\"%gmm\" viewBox=\"0 0 %d %d\"\n"
+                  " xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+                  " version=\"1.1\" xml:space=\"preserve\">\n",
+                  FSize.width() * 25.4 / 96, FSize.height() * 25.4 / 96, FSize.width(), FSize.height());
+    FBuf += head;
+    Write("<title>");
+    AppendEscaped(FBuf, FTitle);
+    Write("</title>\n");
+    SetPen(QPen());
+    SetBrush(QBrush());
+    SetFont(FFont);
+    return true;
+}
+
+bool TSvgPaintEngine::end()
+{
+    CloseGroup();
+    Write("</svg>\n");
+    Flush();
+    return Ok();
+}
+
+void TSvgPaintEngine::Flush()
+{
+    if (FBuf.empty())
+        return;
+    if (FError.isEmpty() && FOut->write(FBuf.data(), qint64(FBuf.size())) != qint64(FBuf.size()))
+        FError = FOut->errorString();
+    FBuf.clear();
+}
+
+// ---- state
+
+void TSvgPaintEngine::updateState(const QPaintEngineState& state)
+{
+    const DirtyFlags flags = state.state();
+    if (flags & DirtyPen)
+        SetPen(state.pen());
+    if (flags & DirtyBrush)
+        SetBrush(state.brush());
+    if ((flags & DirtyFont) && !(state.font() == FFont)) {
+        FFont = state.font();
+        SetFont(FFont);
+    }
+    // Clips are given in the coordinates of the transform in force when they
+    // were set, which is the one the painter passes with them.
+    if (flags & DirtyClipPath)
+        SetClip(state.transform().map(state.clipPath()), state.clipOperation());
+    if (flags & DirtyClipRegion) {
+        QPainterPath path;
+        path.addRegion(state.clipRegion());
+        SetClip(state.transform().map(path), state.clipOperation());
+    }
+    if (flags & DirtyClipEnabled)
+        FClipOn = state.isClipEnabled() && FClipSet;
+    if (flags & DirtyTransform)
+        SetTransform(state.transform());
+    if (flags & DirtyHints)
+        FSmoothPictures = state.renderHints().testFlag(QPainter::SmoothPixmapTransform);
+}
+
+void TSvgPaintEngine::SetPen(const QPen& pen)
+{
+    FPen = pen;
+    std::string& a = FPenAttrs;
+    a.clear();
+    if (pen.style() == Qt::NoPen) {
+        a = "stroke=\"none\"";
+        FCosmetic = false;
+        return;
+    }
+    a = "stroke=\"";
+    AppendColor(a, pen.color());
+    if (pen.color().alpha() != 255) {
+        a += " stroke-opacity=\"";
+        AppendNum(a, pen.color().alphaF());
+        a += '"';
+    }
+    FCosmetic = pen.isCosmetic() || pen.widthF() == 0;
+    const double width = pen.widthF() == 0 ? 1 : pen.widthF();
+    a += " stroke-width=\"";
+    AppendNum(a, width);
+    a += "\" stroke-linecap=\"";
+    a += CapName(pen.capStyle());
+    a += "\" stroke-linejoin=\"";
+    a += JoinName(pen.joinStyle());
+    a += '"';
+    if (pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin) {
+        a += " stroke-miterlimit=\"";
+        AppendNum(a, pen.miterLimit());
+        a += '"';
+    }
+    if (pen.style() != Qt::SolidLine) {
+        // Dash lengths are in pen widths.
+        const QList<qreal> dashes = pen.dashPattern();
+        if (!dashes.isEmpty()) {
+            a += " stroke-dasharray=\"";
+            for (qsizetype i = 0; i < dashes.size(); ++i) {
+                if (i)
+                    a += ',';
+                AppendNum(a, dashes[i] * width);
+            }
+            a += '"';
+            if (pen.dashOffset() != 0) {
+                a += " stroke-dashoffset=\"";
+                AppendNum(a, pen.dashOffset() * width);
+                a += '"';
+            }
+        }
+    }
+}
+
+void TSvgPaintEngine::SetBrush(const QBrush& brush)
+{
+    FBrush = brush;
+    FFill = " fill=\"";
+    FFillWritten = true;
+    switch (brush.style()) {
+    case Qt::SolidPattern:
+        AppendColor(FFill, brush.color());
+        if (brush.color().alpha() != 255) {
+            FFill += " fill-opacity=\"";
+            AppendNum(FFill, brush.color().alphaF());
+            FFill += '"';
+        }
+        break;
+    case Qt::LinearGradientPattern:
+    case Qt::RadialGradientPattern:
+        // Defined where it is used, as its points move with the element.
+        FFillWritten = false;
+        break;
+    default:
+        if (brush.style() >= Qt::Dense1Pattern && brush.style() <= Qt::DiagCrossPattern) {
+            FFill += "url(#p";
+            AppendInt(FFill, HatchPattern(brush));
+            FFill += ")\"";
+        } else {
+            // Pictures as brushes cannot be said here and draw no fill.
+            FFill += "none\"";
+        }
+        break;
+    }
+}
+
+// The 8 x 8 pixel tile of a hatched brush, its pixels in the brush colour,
+// lying on the page as the painter lays it.
+int TSvgPaintEngine::HatchPattern(const QBrush& brush)
+{
+    const auto key = std::make_pair(int(brush.style()), brush.color().rgba());
+    if (const auto it = FHatches.find(key); it != FHatches.end())
+        return it->second;
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(Qt::white);
+    {
+        QPainter p(&tile);
+        p.fillRect(tile.rect(), QBrush(Qt::black, brush.style()));
+    }
+    const int id = FNextId++;
+    FHatches.emplace(key, id);
+    Write("<defs><pattern id=\"p");
+    AppendInt(FBuf, id);
+    Write("\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\"><path stroke=\"none\" fill=\"");
+    AppendColor(FBuf, brush.color());
+    if (brush.color().alpha() != 255) {
+        Write(" fill-opacity=\"");
+        AppendNum(FBuf, brush.color().alphaF());
+        FBuf += '"';
+    }
+    Write(" d=\"");
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if (qRed(tile.pixel(x, y)) < 128) {
+                FBuf += 'M';
+                AppendInt(FBuf, x);
+                FBuf += ',';
+                AppendInt(FBuf, y);
+                FBuf += "h1v1h-1z";
+            }
+    Write("\"/></pattern></defs>\n");
+    return id;
+}
+
+void TSvgPaintEngine::SetFont(const QFont& font)
+{
+    std::string& a = FFontAttrs;
+    a = "font-family=\"";
+    AppendEscaped(a, font.family());
+    a += "\" font-size=\"";
+    // Sizes are pixels at 96 dots per inch.
+    AppendNum(a, font.pixelSize() > 0 ? double(font.pixelSize()) : font.pointSizeF() * 96 / 72);
+    a += "\" font-weight=\"";
+    AppendInt(a, font.weight());
+    a += "\" font-style=\"";
+    a += font.italic() ? "italic\"" : "normal\"";
+}
+
+void TSvgPaintEngine::SetTransform(const QTransform& xf)
+{
+    if (xf.type() <= QTransform::TxTranslate) {
+        FTransformAttr.clear();
+        FDx = xf.dx();
+        FDy = xf.dy();
+        return;
+    }
+    FDx = FDy = 0;
+    std::string& a = FTransformAttr;
+    a = "transform=\"matrix(";
+    const double m[] = {xf.m11(), xf.m12(), xf.m21(), xf.m22(), xf.dx(), xf.dy()};
+    for (int i = 0; i < 6; ++i) {
+        if (i)
+            a += ',';
+        // Six places: the turning parts are small numbers.
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, std::round(m[i] * 1e6) / 1e6);
+        a.append(buf, r.ptr);
+    }
+    a += ")\"";
+}
+
+void TSvgPaintEngine::SetClip(const QPainterPath& path, Qt::ClipOperation op)
+{
+    QPainterPath next;
+    bool on = true;
+    switch (op) {
+    case Qt::NoClip:
+        on = false;
+        break;
+    case Qt::IntersectClip:
+        next = FClipOn ? FClip.intersected(path) : path;
+        break;
+    case Qt::ReplaceClip:
+    default:
+        next = path;
+        break;
+    }
+    // A rectangle around the whole page (how a removed clip is often said)
+    // clips nothing.
+    if (on && next.elementCount() == 5 && next.boundingRect().contains(QRectF(QPointF(0, 0), QSizeF(FSize)))) {
+        QPainterPath box;
+        box.addRect(next.boundingRect());
+        if (box == next)
+            on = false;
+    }
+    if (!on) {
+        FClipOn = FClipSet = false;
+        FClip = QPainterPath();
+        FClipId = 0;
+        return;
+    }
+    if (FClipOn && next == FClip)
+        return;
+    // An empty clip is kept: it hides everything.
+    FClip = next;
+    FClipOn = FClipSet = true;
+    FClipId = 0;
+}
+
+// ---- groups
+
+void TSvgPaintEngine::CloseGroup()
+{
+    if (FGroupOpen)
+        Write("</g>\n");
+    FGroupOpen = false;
+}
+
+void TSvgPaintEngine::WriteClip()
+{
+    FClipId = FNextId++;
+    Write("<defs><clipPath id=\"c");
+    AppendInt(FBuf, FClipId);
+    Write("\"><path d=\"");
+    WritePathData(FClip);
+    Write("\" clip-rule=\"");
+    Write(FClip.fillRule() == Qt::OddEvenFill ? "evenodd" : "nonzero");
+    Write("\"/></clipPath></defs>\n");
+}
+
+void TSvgPaintEngine::Group(int needs)
+{
+    const int clip = FClipOn ? (FClipId ? FClipId : -1) : 0;
+    if (FGroupOpen && FGroupClip == clip && FGroupTransform == FTransformAttr
+        && (!(needs & NeedStroke) || FGroupPen == FPenAttrs) && (!(needs & NeedFont) || FGroupFont == FFontAttrs))
+        return;
+    // What the element does not need is kept from the group before, so that
+    // a run of figures with text between them stays in one group.
+    const bool had = FGroupOpen || !FGroupPen.empty();
+    CloseGroup();
+    if (FClipOn && !FClipId) {
+        // The clip path is drawn in device coordinates; the group's moves
+        // are added to the coordinates of its elements, not to the clip.
+        const double dx = FDx, dy = FDy;
+        FDx = FDy = 0;
+        WriteClip();
+        FDx = dx;
+        FDy = dy;
+    }
+    FGroupOpen = true;
+    if ((needs & NeedStroke) || !had)
+        FGroupPen = FPenAttrs;
+    if ((needs & NeedFont) || !had)
+        FGroupFont = FFontAttrs;
+    FGroupTransform = FTransformAttr;
+    FGroupClip = FClipOn ? FClipId : 0;
+    Write("<g ");
+    FBuf += FGroupPen;
+    FBuf += ' ';
+    FBuf += FGroupFont;
+    if (FClipOn) {
+        Write(" clip-path=\"url(#c");
+        AppendInt(FBuf, FClipId);
+        Write(")\"");
+    }
+    if (!FTransformAttr.empty()) {
+        FBuf += ' ';
+        FBuf += FTransformAttr;
+    }
+    Write(">\n");
+}
+
+void TSvgPaintEngine::WriteGradient(const QGradient& g)
+{
+    const int id = FNextId++;
+    FFill = " fill=\"url(#g";
+    AppendInt(FFill, id);
+    FFill += ")\"";
+    FGradientDx = FDx;
+    FGradientDy = FDy;
+    const bool box = g.coordinateMode() == QGradient::ObjectBoundingMode || g.coordinateMode() == QGradient::ObjectMode;
+    // Gradient points are in the element's coordinates, moves included.
+    const double dx = box ? 0 : FDx, dy = box ? 0 : FDy;
+    auto num = [this](double v) { AppendNum(FBuf, v); };
+    if (g.type() == QGradient::LinearGradient) {
+        const auto& lg = static_cast<const QLinearGradient&>(g);
+        Write("<defs><linearGradient id=\"g");
+        AppendInt(FBuf, id);
+        Write("\" x1=\"");
+        num(lg.start().x() + dx);
+        Write("\" y1=\"");
+        num(lg.start().y() + dy);
+        Write("\" x2=\"");
+        num(lg.finalStop().x() + dx);
+        Write("\" y2=\"");
+        num(lg.finalStop().y() + dy);
+    } else {
+        const auto& rg = static_cast<const QRadialGradient&>(g);
+        Write("<defs><radialGradient id=\"g");
+        AppendInt(FBuf, id);
+        Write("\" cx=\"");
+        num(rg.center().x() + dx);
+        Write("\" cy=\"");
+        num(rg.center().y() + dy);
+        Write("\" r=\"");
+        num(rg.radius());
+        Write("\" fx=\"");
+        num(rg.focalPoint().x() + dx);
+        Write("\" fy=\"");
+        num(rg.focalPoint().y() + dy);
+    }
+    Write(box ? "\" gradientUnits=\"objectBoundingBox\"" : "\" gradientUnits=\"userSpaceOnUse\"");
+    if (g.spread() == QGradient::ReflectSpread)
+        Write(" spreadMethod=\"reflect\"");
+    else if (g.spread() == QGradient::RepeatSpread)
+        Write(" spreadMethod=\"repeat\"");
+    if (!FBrush.transform().isIdentity()) {
+        const QTransform& t = FBrush.transform();
+        Write(" gradientTransform=\"matrix(");
+        const double m[] = {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
+        for (int i = 0; i < 6; ++i) {
+            if (i)
+                FBuf += ',';
+            num(m[i]);
+        }
+        Write(")\"");
+    }
+    Write(">");
+    for (const QGradientStop& stop : g.stops()) {
+        Write("<stop offset=\"");
+        num(stop.first);
+        Write("\" stop-color=\"");
+        AppendColor(FBuf, stop.second);
+        if (stop.second.alpha() != 255) {
+            Write(" stop-opacity=\"");
+            num(stop.second.alphaF());
+            FBuf += '"';
+        }
+        Write("/>");
+    }
+    Write(g.type() == QGradient::LinearGradient ? "</linearGradient></defs>\n" : "</radialGradient></defs>\n");
+}
+
+void TSvgPaintEngine::Begin(const char* tag, bool filled)
+{
+    const bool stroked = Stroked();
+    Group(stroked ? NeedStroke : 0);
+    if (filled && (!FFillWritten || (FBrush.gradient() && (FGradientDx != FDx || FGradientDy != FDy)))) {
+        FFillWritten = true;
+        if (const QGradient* g = FBrush.gradient())
+            WriteGradient(*g);
+    }
+    FBuf += '<';
+    FBuf += tag;
+    if (filled)
+        FBuf += FFill;
+    else
+        Write(" fill=\"none\"");
+    if (!stroked) {
+        if (FGroupPen != FPenAttrs)
+            Write(" stroke=\"none\"");
+    } else if (FCosmetic) {
+        // One device pixel however the picture is scaled, as on the screen.
+        Write(" vector-effect=\"non-scaling-stroke\"");
+    }
+}
+
+// ---- figures
+
+template <class Rect>
+void TSvgPaintEngine::WriteRects(const Rect* rects, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const Rect r = rects[i].normalized();
+        Begin("rect", true);
+        Write(" x=\"");
+        X(r.x());
+        Write("\" y=\"");
+        Y(r.y());
+        Write("\" width=\"");
+        AppendNum(FBuf, r.width());
+        Write("\" height=\"");
+        AppendNum(FBuf, r.height());
+        End();
+    }
+}
+
+void TSvgPaintEngine::drawRects(const QRect* rects, int count)
+{
+    WriteRects(rects, count);
+}
+
+void TSvgPaintEngine::drawRects(const QRectF* rects, int count)
+{
+    WriteRects(rects, count);
+}
+
+template <class Line>
+void TSvgPaintEngine::WriteLines(const Line* lines, int count)
+{
+    if (count <= 0 || !Stroked())
+        return;
+    Begin("path", false);
+    Write(" d=\"");
+    for (int i = 0; i < count; ++i) {
+        FBuf += 'M';
+        Point(lines[i].x1(), lines[i].y1());
+        FBuf += 'L';
+        Point(lines[i].x2(), lines[i].y2());
+    }
+    End();
+}
+
+void TSvgPaintEngine::drawLines(const QLine* lines, int count)
+{
+    WriteLines(lines, count);
+}
+
+void TSvgPaintEngine::drawLines(const QLineF* lines, int count)
+{
+    WriteLines(lines, count);
+}
+
+void TSvgPaintEngine::drawEllipse(const QRectF& rect)
+{
+    const QRectF r = rect.normalized();
+    Begin("ellipse", true);
+    Write(" cx=\"");
+    X(r.center().x());
+    Write("\" cy=\"");
+    Y(r.center().y());
+    Write("\" rx=\"");
+    AppendNum(FBuf, r.width() / 2);
+    Write("\" ry=\"");
+    AppendNum(FBuf, r.height() / 2);
+    End();
+}
+
+void TSvgPaintEngine::WritePathData(const QPainterPath& path)
+{
+    const int n = path.elementCount();
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            FBuf += 'M';
+            break;
+        case QPainterPath::LineToElement:
+            FBuf += 'L';
+            break;
+        case QPainterPath::CurveToElement:
+            FBuf += 'C';
+            break;
+        case QPainterPath::CurveToDataElement:
+            FBuf += ' ';
+            break;
+        }
+        Point(e.x, e.y);
+    }
+}
+
+void TSvgPaintEngine::drawPath(const QPainterPath& path)
+{
+    if (path.isEmpty())
+        return;
+    Begin("path", true);
+    if (path.fillRule() == Qt::OddEvenFill && FBrush.style() != Qt::NoBrush)
+        Write(" fill-rule=\"evenodd\"");
+    Write(" d=\"");
+    WritePathData(path);
+    End();
+}
+
+template <class Point_>
+void TSvgPaintEngine::WritePolygon(const Point_* points, int count, PolygonDrawMode mode)
+{
+    if (count <= 0)
+        return;
+    const bool line = mode == PolylineMode;
+    Begin(line ? "polyline" : "polygon", !line);
+    if (mode == OddEvenMode && FBrush.style() != Qt::NoBrush)
+        Write(" fill-rule=\"evenodd\"");
+    Write(" points=\"");
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            FBuf += ' ';
+        Point(points[i].x(), points[i].y());
+    }
+    End();
+}
+
+void TSvgPaintEngine::drawPolygon(const QPointF* points, int count, PolygonDrawMode mode)
+{
+    WritePolygon(points, count, mode);
+}
+
+void TSvgPaintEngine::drawPolygon(const QPoint* points, int count, PolygonDrawMode mode)
+{
+    WritePolygon(points, count, mode);
+}
+
+// A point is the pixel below and right of it, in the pen colour.
+template <class Point_>
+void TSvgPaintEngine::WritePoints(const Point_* points, int count)
+{
+    if (count <= 0 || !Stroked())
+        return;
+    Group(0);
+    Write("<path stroke=\"none\" fill=\"");
+    AppendColor(FBuf, FPen.color());
+    Write(" d=\"");
+    for (int i = 0; i < count; ++i) {
+        FBuf += 'M';
+        Point(std::floor(points[i].x()), std::floor(points[i].y()));
+        FBuf += "h1v1h-1z";
+    }
+    End();
+}
+
+void TSvgPaintEngine::drawPoints(const QPointF* points, int count)
+{
+    WritePoints(points, count);
+}
+
+void TSvgPaintEngine::drawPoints(const QPoint* points, int count)
+{
+    WritePoints(points, count);
+}
+
+// ---- pictures and text
+
+void TSvgPaintEngine::drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr)
+{
+    drawImage(r, pm.toImage(), sr, Qt::AutoColor);
+}
+
+void TSvgPaintEngine::drawImage(const QRectF& rect, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags)
+{
+    if (image.isNull())
+        return;
+    const QRect source = sr.toAlignedRect();
+    const QImage part = source == image.rect() ? image : image.copy(source);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!part.save(&buffer, "PNG"))
+        return;
+    const QRectF r = rect.normalized();
+    Group(0);
+    Write("<image x=\"");
+    X(r.x());
+    Write("\" y=\"");
+    Y(r.y());
+    Write("\" width=\"");
+    AppendNum(FBuf, r.width());
+    Write("\" height=\"");
+    AppendNum(FBuf, r.height());
+    Write("\" preserveAspectRatio=\"none\"");
+    if (!FSmoothPictures)
+        Write(" image-rendering=\"optimizeSpeed\"");
+    Write(" xlink:href=\"data:image/png;base64,");
+    const QByteArray base64 = png.toBase64();
+    FBuf.append(base64.constData(), size_t(base64.size()));
+    Write("\"/>\n");
+    Flush();
+}
+
+void TSvgPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
+{
+    const QString text = textItem.text();
+    if (text.isEmpty())
+        return;
+    if (!(textItem.font() == FFont)) {
+        FFont = textItem.font();
+        SetFont(FFont);
+    }
+    Group(NeedFont);
+    // Text is filled in the pen colour and never outlined.
+    Write("<text fill=\"");
+    AppendColor(FBuf, FPen.color());
+    if (FPen.color().alpha() != 255) {
+        Write(" fill-opacity=\"");
+        AppendNum(FBuf, FPen.color().alphaF());
+        FBuf += '"';
+    }
+    if (FGroupPen != "stroke=\"none\"")
+        Write(" stroke=\"none\"");
+    Write(" x=\"");
+    X(p.x());
+    Write("\" y=\"");
+    Y(p.y());
+    Write("\">");
+    AppendEscaped(FBuf, text);
+    Write("</text>\n");
+    if (FBuf.size() > FlushSize)
+        Flush();
+}
+
+// ---- the device
+
+TSvgWriter::TSvgWriter(QIODevice* out, QSize size, const QString& title)
+    : FEngine(std::make_unique<TSvgPaintEngine>(out, size, title)), FSize(size)
+{
+}
+
+TSvgWriter::~TSvgWriter() = default;
+
+QPaintEngine* TSvgWriter::paintEngine() const
+{
+    return FEngine.get();
+}
+
+bool TSvgWriter::Ok() const
+{
+    return FEngine->Ok();
+}
+
+QString TSvgWriter::ErrorString() const
+{
+    return FEngine->ErrorString();
+}
+
+int TSvgWriter::metric(PaintDeviceMetric metric) const
+{
+    switch (metric) {
+    case PdmWidth: return FSize.width();
+    case PdmHeight: return FSize.height();
+    case PdmWidthMM: return qRound(FSize.width() * 25.4 / 96);
+    case PdmHeightMM: return qRound(FSize.height() * 25.4 / 96);
+    case PdmNumColors: return 0xffffffff;
+    case PdmDepth: return 32;
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY: return 96;
+    case PdmDevicePixelRatio: return 1;
+    case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+    }
+    return 0;
+}
