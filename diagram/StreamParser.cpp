@@ -136,7 +136,40 @@ public:
         // Some editors put a byte-order mark in front of what they save.
         if (FEnd - FPos >= 3 && std::memcmp(FPos, "\xEF\xBB\xBF", 3) == 0)
             FPos += 3;
+        FStart = FPos;
         Next();
+    }
+
+    // Goes through the whole text for its syntax alone, keeping nothing,
+    // then starts again at the top.
+    void CheckRoot()
+    {
+        FStore = false;
+        ParseRoot();
+        FStore = true;
+        FPos = FStart;
+        FLine = 1;
+        Next();
+    }
+
+    std::size_t ObjectCount() const { return FObjectCount; }
+
+    // The outer block's header and properties, up to its first object.
+    void ParseRootHeader(TStreamObject& root)
+    {
+        ParseHeader(root, 0, true);
+    }
+
+    // The outer block's next object (with the blocks nested in it), read
+    // into `block` so that its room serves every object; false at the end.
+    bool ParseNextObject(TStreamObject& block)
+    {
+        if (AtObjectEnd())
+            return false;
+        ParseHeader(block, 1, false);
+        block.Children.clear();
+        ParseChildren(block, 1);
+        return true;
     }
 
     TStreamObject ParseRoot()
@@ -165,9 +198,15 @@ private:
     }
 
     bool IsSymbol(char c) const { return FToken == tkSymbol && FSymbol == c; }
-    bool IsKeyword(const char* keyword) const
+    bool IsKeyword(std::string_view keyword) const
     {
-        return FToken == tkIdent && FText.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
+        if (FToken != tkIdent || FIdent.size() != keyword.size())
+            return false;
+        // Identifiers are plain ASCII letters, digits, '_' and '.'.
+        for (std::size_t i = 0; i < keyword.size(); ++i)
+            if ((FIdent[i] | 0x20) != keyword[i])
+                return false;
+        return true;
     }
     bool IsObjectKeyword() const { return IsKeyword("object") || IsKeyword("inherited") || IsKeyword("inline"); }
 
@@ -201,7 +240,9 @@ private:
                 ++FPos;
             CheckLength(start);
             FToken = tkIdent;
-            FText = FIdentifiers.Get(std::string_view(start, std::size_t(FPos - start)));
+            FIdent = std::string_view(start, std::size_t(FPos - start));
+            if (FStore)
+                FText = FIdentifiers.Get(FIdent);
         } else if (c == '\'' || c == '#') {
             ReadString(start);
         } else if (c == '$') {
@@ -338,7 +379,8 @@ private:
                     if (FPos >= FEnd || *FPos == '\r' || *FPos == '\n')
                         Error("Invalid string constant");
                     if (*FPos == '\'') {
-                        text += QLatin1String(run, FPos - run);
+                        if (FStore)
+                            text += QLatin1String(run, FPos - run);
                         ++FPos;
                         if (FPos < FEnd && *FPos == '\'') {
                             run = FPos;  // the doubled apostrophe starts the next part
@@ -364,7 +406,8 @@ private:
                 }
                 if (FPos == digits || code > 0xFFFF)
                     Error("Invalid string constant");
-                text += QChar(char16_t(code));
+                if (FStore)
+                    text += QChar(char16_t(code));
             }
             CheckLength(start);
         }
@@ -374,9 +417,43 @@ private:
 
     TStreamObject ParseObject(int depth)
     {
+        TStreamObject object;
+        ParseHeader(object, depth, true);
+        ParseChildren(object, depth);
+        return object;
+    }
+
+    // The "end" of the current object, or else the start of a nested one.
+    bool AtObjectEnd() const
+    {
+        if (IsKeyword("end"))
+            return true;
+        if (FToken != tkIdent)
+            Error("Identifier expected");
+        if (!IsObjectKeyword())
+            Expected("end");
+        return false;
+    }
+
+    void ParseChildren(TStreamObject& object, int depth)
+    {
+        while (!AtObjectEnd()) {
+            TStreamObject child = ParseObject(depth + 1);
+            if (FStore)
+                object.Children.push_back(std::move(child));
+            else if (depth == 0)
+                ++FObjectCount;
+        }
+        Next();
+    }
+
+    // An object's header and its properties. `exact` gives the properties
+    // a list of exactly their number, for a block that is kept; a block
+    // read again and again keeps its room instead.
+    void ParseHeader(TStreamObject& object, int depth, bool exact)
+    {
         if (depth > MaxNesting)
             Error("Nesting too deep");
-        TStreamObject object;
         object.Line = FTokenLine;
         if (FToken != tkIdent)
             Error("Identifier expected");
@@ -395,22 +472,23 @@ private:
             object.ClassName = FText;
             Next();
         } else {
+            object.Name.clear();
             object.ClassName = first;
         }
         SkipPositionSuffix();
-        std::vector<TStreamProperty> properties = FScratch.Lease();
-        while (FToken == tkIdent && !IsKeyword("end") && !IsObjectKeyword())
-            properties.push_back(ParseProperty(depth));
-        object.Properties = FScratch.Return(properties);
-        while (!IsKeyword("end")) {
-            if (FToken != tkIdent)
-                Error("Identifier expected");
-            if (!IsObjectKeyword())
-                Expected("end");
-            object.Children.push_back(ParseObject(depth + 1));
+        if (!exact) {
+            object.Properties.clear();
+            while (FToken == tkIdent && !IsKeyword("end") && !IsObjectKeyword())
+                object.Properties.push_back(ParseProperty(depth));
+            return;
         }
-        Next();
-        return object;
+        std::vector<TStreamProperty> properties = FScratch.Lease();
+        while (FToken == tkIdent && !IsKeyword("end") && !IsObjectKeyword()) {
+            TStreamProperty property = ParseProperty(depth);
+            if (FStore)
+                properties.push_back(std::move(property));
+        }
+        object.Properties = FScratch.Return(properties);
     }
 
     // Object and item headers may carry a position, " [n]", which says
@@ -490,7 +568,8 @@ private:
             for (;;) {
                 if (FToken != tkIdent)
                     Error("Identifier expected");
-                value.Members() << FText;
+                if (FStore)
+                    value.Members() << FText;
                 Next();
                 if (IsSymbol(']'))
                     break;
@@ -503,8 +582,11 @@ private:
         case '(':
             value.Kind = TStreamValue::vaList;
             Next();
-            while (!IsSymbol(')'))
-                value.Elements().push_back(ParseValue(depth + 1));
+            while (!IsSymbol(')')) {
+                TStreamValue element = ParseValue(depth + 1);
+                if (FStore)
+                    value.Elements().push_back(std::move(element));
+            }
             Next();
             return value;
         case '<':
@@ -521,17 +603,23 @@ private:
                 while (!IsKeyword("end")) {
                     if (FToken != tkIdent)
                         Error("Identifier expected");
-                    properties.push_back(ParseProperty(depth + 1));
+                    TStreamProperty property = ParseProperty(depth + 1);
+                    if (FStore)
+                        properties.push_back(std::move(property));
                 }
                 item.Properties = FScratch.Return(properties);
                 Next();
-                value.Items().push_back(std::move(item));
+                if (FStore)
+                    value.Items().push_back(std::move(item));
             }
             Next();
             return value;
         case '{':
             value.Kind = TStreamValue::vaBinary;
-            value.Bytes() = ReadBinary();
+            if (FStore)
+                value.Bytes() = ReadBinary();
+            else
+                ReadBinary();
             Next();
             return value;
         default:
@@ -564,7 +652,8 @@ private:
             if (high < 0) {
                 high = v;
             } else {
-                bytes.append(char(high * 16 + v));
+                if (FStore)
+                    bytes.append(char(high * 16 + v));
                 high = -1;
             }
         }
@@ -576,6 +665,12 @@ private:
     const char* FData;
     const char* FEnd;
     const char* FPos = FData;
+    const char* FStart = FData;  // after any byte-order mark
+    // False while the syntax is only checked: nothing is kept, so a check of
+    // a large file allocates nothing.
+    bool FStore = true;
+    std::size_t FObjectCount = 0;  // the outer block's objects, once checked
+    std::string_view FIdent;  // the current identifier as written
     int FLine = 1;
     int FTokenLine = 1;
     TToken FToken = tkEOF;
@@ -884,6 +979,34 @@ private:
 TStreamObject ParseStreamText(const QByteArray& text)
 {
     return TTextParser(text).ParseRoot();
+}
+
+struct TStreamTextSource::TState {
+    explicit TState(const QByteArray& text) : Parser(text) {}
+    TTextParser Parser;
+};
+
+TStreamTextSource::TStreamTextSource(const QByteArray& text)
+    : FState(std::make_unique<TState>(text))
+{
+    FState->Parser.CheckRoot();
+    FState->Parser.ParseRootHeader(FRoot);
+}
+
+TStreamTextSource::~TStreamTextSource() = default;
+
+std::size_t TStreamTextSource::ObjectCount() const
+{
+    return FState->Parser.ObjectCount();
+}
+
+const TStreamObject* TStreamTextSource::NextObject()
+{
+    if (FDone || !FState->Parser.ParseNextObject(FBlock)) {
+        FDone = true;
+        return nullptr;
+    }
+    return &FBlock;
 }
 
 TStreamObject ParseCompactStream(const QByteArray& data)

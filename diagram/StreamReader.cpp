@@ -12,6 +12,7 @@
 #include "diagram/DiagramControl.h"
 #include "diagram/Errors.h"
 #include "diagram/GeometryLimits.h"
+#include "diagram/StreamParser.h"
 
 namespace {
 
@@ -240,6 +241,17 @@ void TStreamReader::ReadDiagram(TStreamObject&& root)
     ReadRoot(root, &root.Children);
 }
 
+void TStreamReader::ReadDiagram(TStreamTextSource& source)
+{
+    const TStreamObject& root = source.Root();
+    // Whatever class the outer block names, its properties are the diagram's.
+    ReadProperties(FDiagram, FDiagram.Name(), root.Properties);
+    FGenerations.reserve(source.ObjectCount() * 4);
+    while (const TStreamObject* block = source.NextObject())
+        ReadObject(*block);
+    FinishDiagram(root.Line);
+}
+
 void TStreamReader::ReadRoot(const TStreamObject& root, std::vector<TStreamObject>* spent)
 {
     // Whatever class the outer block names, its properties are the diagram's.
@@ -253,7 +265,12 @@ void TStreamReader::ReadRoot(const TStreamObject& root, std::vector<TStreamObjec
         if (spent)
             (*spent)[i] = TStreamObject();
     }
-    FLine = root.Line;
+    FinishDiagram(root.Line);
+}
+
+void TStreamReader::FinishDiagram(int rootLine)
+{
+    FLine = rootLine;
     AtLine([&] { FDiagram.Loaded(); });
     RunLoaded();
     FLine = 0;

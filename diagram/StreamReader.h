@@ -12,6 +12,7 @@ class TPersistent;
 class TComponent;
 class TCollection;
 class TCollectionItem;
+class TStreamTextSource;
 class TDiagramDocument;
 class TDiagramControl;
 struct TPropInfo;
@@ -38,6 +39,8 @@ public:
     void ReadDiagram(const TStreamObject& root);
     // The same, emptying each object's block once the object is made.
     void ReadDiagram(TStreamObject&& root);
+    // The same from a text read one object block at a time.
+    void ReadDiagram(TStreamTextSource& source);
 
     // Creates one object from its block (and, flattened, any blocks nested in
     // it) and makes it join the diagram. Objects read so far stay when a
@@ -57,6 +60,8 @@ public:
 
 private:
     void ReadRoot(const TStreamObject& root, std::vector<TStreamObject>* spent);
+    // The Loaded steps of the diagram and its objects, then the references.
+    void FinishDiagram(int rootLine);
     struct TItemLink {
         TCollection* Collection;
         int Index;
