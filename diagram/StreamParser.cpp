@@ -8,7 +8,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "diagram/Errors.h"
 #include "diagram/StreamWriter.h"
@@ -105,27 +104,65 @@ private:
 // Identifiers repeat: every object of a class has the same property names, and
 // most values are one of a few names. One shared copy of each spares an
 // allocation per token on large files; the cap keeps the many unique object
-// names from growing the table without bound.
+// names from growing the table without bound. The table is looked up once
+// per identifier of the file, so it is a flat one with a cheap hash and no
+// division, kept at most half full.
 class TIdentifierTable {
 public:
     QString Get(std::string_view text)
     {
-        auto found = FTable.find(text);
-        if (found != FTable.end())
-            return found->second;
-        QString made = QString::fromLatin1(text.data(), qsizetype(text.size()));
-        if (FTable.size() < MaxEntries)
-            FTable.emplace(std::string(text), made);
-        return made;
+        if (FSlots.empty())
+            FSlots.resize(64);
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t i = Hash(text) & mask;; i = (i + 1) & mask) {
+            TEntry& entry = FSlots[i];
+            if (entry.Key.empty()) {
+                QString made = QString::fromLatin1(text.data(), qsizetype(text.size()));
+                if (FUsed < MaxEntries) {
+                    entry.Key.assign(text);
+                    entry.Text = made;
+                    if (++FUsed * 2 > FSlots.size())
+                        Grow();
+                }
+                return made;
+            }
+            if (entry.Key == text)
+                return entry.Text;
+        }
     }
 
 private:
     static constexpr std::size_t MaxEntries = 4096;
-    struct THash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    struct TEntry {
+        std::string Key;  // never empty once used: identifiers have a first letter
+        QString Text;
     };
-    std::unordered_map<std::string, QString, THash, std::equal_to<>> FTable;
+
+    static std::size_t Hash(std::string_view text)
+    {
+        std::uint32_t h = 2166136261u;
+        for (char c : text)
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return h ^ (h >> 15);
+    }
+
+    void Grow()
+    {
+        std::vector<TEntry> old(FSlots.size() * 2);
+        old.swap(FSlots);
+        const std::size_t mask = FSlots.size() - 1;
+        for (TEntry& entry : old) {
+            if (entry.Key.empty())
+                continue;
+            std::size_t i = Hash(entry.Key) & mask;
+            while (!FSlots[i].Key.empty())
+                i = (i + 1) & mask;
+            FSlots[i] = std::move(entry);
+        }
+    }
+
+    std::vector<TEntry> FSlots;  // a power of two in size
+    std::size_t FUsed = 0;
 };
 
 class TTextParser {

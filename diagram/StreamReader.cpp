@@ -362,7 +362,7 @@ TComponent* TStreamReader::FindReferenced(const QString& name) const
 {
     // References are written with the owner window's name in front; a
     // reader also accepts them without it.
-    QString objectName = name.section(QLatin1Char('.'), -1);
+    const QString objectName = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
     if (objectName.isEmpty())
         return nullptr;
     if (TComponent* owner = FDiagram.Owner()) {
