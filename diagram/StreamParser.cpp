@@ -189,8 +189,6 @@ public:
         Next();
     }
 
-    std::size_t ObjectCount() const { return FObjectCount; }
-
     // The outer block's header and properties, up to its first object.
     void ParseRootHeader(TStreamObject& root)
     {
@@ -478,8 +476,6 @@ private:
             TStreamObject child = ParseObject(depth + 1);
             if (FStore)
                 object.Children.push_back(std::move(child));
-            else if (depth == 0)
-                ++FObjectCount;
         }
         Next();
     }
@@ -706,7 +702,6 @@ private:
     // False while the syntax is only checked: nothing is kept, so a check of
     // a large file allocates nothing.
     bool FStore = true;
-    std::size_t FObjectCount = 0;  // the outer block's objects, once checked
     std::string_view FIdent;  // the current identifier as written
     int FLine = 1;
     int FTokenLine = 1;
@@ -1031,11 +1026,6 @@ TStreamTextSource::TStreamTextSource(const QByteArray& text)
 }
 
 TStreamTextSource::~TStreamTextSource() = default;
-
-std::size_t TStreamTextSource::ObjectCount() const
-{
-    return FState->Parser.ObjectCount();
-}
 
 const TStreamObject* TStreamTextSource::NextObject()
 {

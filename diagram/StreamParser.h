@@ -26,8 +26,6 @@ public:
 
     // The outer block: its header and properties, without its objects.
     const TStreamObject& Root() const { return FRoot; }
-    // How many object blocks the outer block holds.
-    std::size_t ObjectCount() const;
     // The outer block's next object block (with the blocks nested in it),
     // valid until the next call; null after the last.
     const TStreamObject* NextObject();

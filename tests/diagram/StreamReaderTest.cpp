@@ -196,7 +196,6 @@ TEST(StreamParser, ReadingObjectByObjectGivesTheBlocksOfTheWholeTree)
     TStreamTextSource source(text);
     ExpectSameObject(source.Root(), tree, false);
     EXPECT_TRUE(source.Root().Children.empty());
-    EXPECT_EQ(source.ObjectCount(), tree.Children.size());
     std::size_t read = 0;
     while (const TStreamObject* block = source.NextObject()) {
         ASSERT_LT(read, tree.Children.size());
