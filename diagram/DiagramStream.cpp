@@ -232,12 +232,12 @@ void TDiagramDocument::RerouteAnchoredLines(const std::vector<TDiagramControl*>&
 
 void TDiagramDocument::LoadFromFile(const QString& fileName)
 {
-    // The whole file is read and parsed before the document is touched, so a
-    // file that cannot be opened or parsed costs the user nothing.
+    // The whole file is read and its syntax checked before the document is
+    // touched, so a file that cannot be opened or parsed costs the user nothing.
     QByteArray text = ReadDiagramFile(fileName);
     std::optional<TStreamTextSource> source;
     try {
-        source.emplace(text);
+        source.emplace(std::move(text));
     } catch (const EDiagramError& e) {
         throw EReadError(QString("%1: %2").arg(fileName, e.Message()));
     }
@@ -266,7 +266,6 @@ void TDiagramDocument::LoadFromFile(const QString& fileName)
     // The text goes before the undo history takes its first snapshot, so the
     // two never take room at the same time.
     source.reset();
-    text = QByteArray();
     ClearUndoStack();
 }
 

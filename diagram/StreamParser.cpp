@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "diagram/Errors.h"
 #include "diagram/StreamWriter.h"
@@ -177,6 +179,9 @@ public:
         Next();
     }
 
+    // Where the current token starts: the text before it is never read again.
+    const char* TokenStart() const { return FTokenStart; }
+
     // Goes through the whole text for its syntax alone, keeping nothing,
     // then starts again at the top.
     void CheckRoot()
@@ -264,6 +269,7 @@ private:
     {
         SkipBlanks();
         FTokenLine = FLine;
+        FTokenStart = FPos;
         if (FPos >= FEnd) {
             FToken = tkEOF;
             return;
@@ -699,6 +705,7 @@ private:
     const char* FEnd;
     const char* FPos = FData;
     const char* FStart = FData;  // after any byte-order mark
+    const char* FTokenStart = FData;
     // False while the syntax is only checked: nothing is kept, so a check of
     // a large file allocates nothing.
     bool FStore = true;
@@ -1025,6 +1032,31 @@ TStreamTextSource::TStreamTextSource(const QByteArray& text)
     FState->Parser.ParseRootHeader(FRoot);
 }
 
+TStreamTextSource::TStreamTextSource(QByteArray&& text)
+    : FOwnText(std::move(text)), FState(std::make_unique<TState>(FOwnText))
+{
+    FState->Parser.CheckRoot();
+    FState->Parser.ParseRootHeader(FRoot);
+    const auto start = reinterpret_cast<std::uintptr_t>(FOwnText.constData());
+    FPageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    // Only whole pages of the text's own room, and only of a text nobody
+    // else holds.
+    if (FOwnText.size() >= ReleaseStep && FOwnText.isDetached() && FPageSize > 0)
+        FReleased = (start + FPageSize - 1) & ~(FPageSize - 1);
+}
+
+void TStreamTextSource::ReleaseReadText()
+{
+    if (FReleased == 0)
+        return;
+    const auto upTo = reinterpret_cast<std::uintptr_t>(FState->Parser.TokenStart()) & ~(FPageSize - 1);
+    if (upTo < FReleased + std::uintptr_t(ReleaseStep))
+        return;
+    // The pages read fill up again with zeros if touched; they never are.
+    ::madvise(reinterpret_cast<void*>(FReleased), upTo - FReleased, MADV_DONTNEED);
+    FReleased = upTo;
+}
+
 TStreamTextSource::~TStreamTextSource() = default;
 
 const TStreamObject* TStreamTextSource::NextObject()
@@ -1033,6 +1065,7 @@ const TStreamObject* TStreamTextSource::NextObject()
         FDone = true;
         return nullptr;
     }
+    ReleaseReadText();
     return &FBlock;
 }
 

@@ -205,6 +205,25 @@ TEST(StreamParser, ReadingObjectByObjectGivesTheBlocksOfTheWholeTree)
     EXPECT_EQ(source.NextObject(), nullptr);
 }
 
+// A source that owns a large text gives the part it has read back to the
+// system as it goes; every block still reads as in the whole tree.
+TEST(StreamParser, ALargeTextGivenBackAsItIsReadStillGivesEveryBlock)
+{
+    QByteArray text = "object TatDiagram\n";
+    for (int i = 0; i < 40000; ++i)
+        text += QString("  object B%1: TDiagramBlock\n    Left = %1\n    Text = 'block %1'\n  end\n").arg(i).toLatin1();
+    text += "end\n";
+    ASSERT_GT(text.size(), 2 << 20);
+    const TStreamObject tree = ParseStreamText(text);
+    TStreamTextSource source{QByteArray(text.constData(), text.size())};
+    std::size_t read = 0;
+    while (const TStreamObject* block = source.NextObject()) {
+        ASSERT_LT(read, tree.Children.size());
+        ExpectSameObject(*block, tree.Children[read++], true);
+    }
+    EXPECT_EQ(read, tree.Children.size());
+}
+
 TEST(StreamParser, ByteOrderMarkAndTrailingBlanksAreAccepted)
 {
     const TStreamObject root = ParseStreamText("\xEF\xBB\xBFobject TatDiagram\r\n  Tag = 1\r\nend\r\n\r\n  \t\r\n");
