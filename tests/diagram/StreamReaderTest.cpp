@@ -231,7 +231,7 @@ TEST(StreamParser, ByteOrderMarkAndTrailingBlanksAreAccepted)
     ASSERT_EQ(root.Properties.size(), 1u);
     EXPECT_EQ(root.Properties[0].Line, 2);
     // Only at the start of the text.
-    EXPECT_EQ(ParseError("object TatDiagram\n  Tag = \xEF\xBB\xBF1\nend"), "Invalid property value on line 2");
+    EXPECT_EQ(ParseError("object TatDiagram\n  Tag = \xEF\xBB\xBF" "1\nend"), "Invalid property value on line 2");
 }
 
 // Decimals beyond the range of double keep their sign: too large ones become
