@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <malloc.h>
 #include <memory>
 
 #include "blocks/DiagramBlock.h"
@@ -58,12 +59,21 @@ void BM_FlowchartSave(benchmark::State& state)
         benchmark::DoNotOptimize(chart.diagram->SaveToText());
 }
 
+// The heap in use, for what a loaded document takes.
+double HeapMegabytes()
+{
+    return double(mallinfo2().uordblks) / 1e6;
+}
+
 void BM_FlowchartLoad(benchmark::State& state)
 {
     Flowchart chart(int(state.range(0)), state.range(1) != 0);
     const QByteArray text = chart.diagram->SaveToText();
     for (auto _ : state)
         chart.diagram->LoadFromText(text);
+    const double loaded = HeapMegabytes();
+    chart.diagram->Clear();
+    state.counters["document_MB"] = loaded - HeapMegabytes();
 }
 
 // Second argument: 0 straight lines, 1 side lines.

@@ -222,6 +222,40 @@ void RerouteAllAnchoredLines(TDiagramDocument& diagram)
     diagram.RerouteAnchoredLines(controls);
 }
 
+// The reading steps every form shares around `read`, which makes the
+// objects: the document emptied first and loading meanwhile; objects read
+// before a failure stay.
+void ReadStreamWith(TDiagramDocument& diagram, const std::function<void(TStreamReader&)>& read)
+{
+    {
+        LoadingGuard loading(diagram);
+        const QString name = diagram.Name();
+        diagram.Clear();
+        diagram.SetName({});
+        TStreamReader reader(diagram, name);
+        auto restore = [&] {
+            diagram.SetComponentStateFlag(csReading, false);
+            diagram.SetComponentStateFlag(csLoading, false);
+            diagram.SetName(name);
+        };
+        diagram.SetComponentStateFlag(csLoading, true);
+        diagram.SetComponentStateFlag(csReading, true);
+        try {
+            read(reader);
+        } catch (...) {
+            // Objects read before the failure stay; they never saw their Loaded step.
+            for (TDiagramControl* control : reader.ObjectsRead())
+                control->SetComponentStateFlag(csLoading, false);
+            restore();
+            diagram.UpdateExtent();
+            throw;
+        }
+        restore();
+    }
+    if (diagram.LoadDepth() == 0)
+        RerouteAllAnchoredLines(diagram);
+}
+
 } // namespace
 
 void TDiagramDocument::RerouteAnchoredLines(const std::vector<TDiagramControl*>& controls)
@@ -244,16 +278,14 @@ void TDiagramDocument::RerouteAnchoredLines(const std::vector<TDiagramControl*>&
 
 void TDiagramDocument::LoadFromFile(const QString& fileName)
 {
-    // The whole file is read and parsed before the document is touched, so a
-    // file that cannot be opened or parsed costs the user nothing.
-    TStreamObject root;
-    {
-        const QByteArray text = ReadDiagramFile(fileName);
-        try {
-            root = ParseStreamText(text);
-        } catch (const EDiagramError& e) {
-            throw EReadError(QString("%1: %2").arg(fileName, e.Message()));
-        }
+    // The whole file is read and its syntax checked before the document is
+    // touched, so a file that cannot be opened or parsed costs the user nothing.
+    QByteArray text = ReadDiagramFile(fileName);
+    std::optional<TStreamTextSource> source;
+    try {
+        source.emplace(std::move(text));
+    } catch (const EDiagramError& e) {
+        throw EReadError(QString("%1: %2").arg(fileName, e.Message()));
     }
     {
         // A failure while the objects are made puts the document back as it
@@ -265,7 +297,7 @@ void TDiagramDocument::LoadFromFile(const QString& fileName)
                 LoadingGuard loading(*this);
                 Clear();
             }
-            ReadStreamTree(std::move(root));
+            ReadStreamWith(*this, [&](TStreamReader& reader) { reader.ReadDiagram(*source); });
         } catch (const EDiagramError& e) {
             {
                 LoadingGuard loading(*this);
@@ -277,21 +309,25 @@ void TDiagramDocument::LoadFromFile(const QString& fileName)
             throw EReadError(QString("%1: %2").arg(fileName, e.Message()));
         }
     }
-    // What is left of the parsed form goes before the undo history takes its
-    // first snapshot, so the two never take room at the same time.
-    root = TStreamObject();
+    // The text goes before the undo history takes its first snapshot, so the
+    // two never take room at the same time.
+    source.reset();
     ClearUndoStack();
 }
 
 void TDiagramDocument::LoadFromStream(QIODevice& stream, bool text)
 {
     QByteArray data = stream.readAll();
-    ReadStreamTree(text ? ParseStreamText(data) : ParseCompactStream(data));
+    if (text)
+        LoadFromText(data);
+    else
+        ReadStreamTree(ParseCompactStream(data));
 }
 
 void TDiagramDocument::LoadFromText(const QByteArray& text)
 {
-    ReadStreamTree(ParseStreamText(text));
+    TStreamTextSource source(text);
+    ReadStreamWith(*this, [&](TStreamReader& reader) { reader.ReadDiagram(source); });
 }
 
 void TDiagramDocument::ReadStreamTree(const TStreamObject& root)
@@ -306,36 +342,12 @@ void TDiagramDocument::ReadStreamTree(TStreamObject&& root)
 
 void TDiagramDocument::ReadStreamTree(const TStreamObject& root, TStreamObject* spent)
 {
-    {
-        LoadingGuard loading(*this);
-        const QString name = Name();
-        Clear();
-        SetName({});
-        TStreamReader reader(*this, name);
-        auto restore = [&] {
-            SetComponentStateFlag(csReading, false);
-            SetComponentStateFlag(csLoading, false);
-            SetName(name);
-        };
-        SetComponentStateFlag(csLoading, true);
-        SetComponentStateFlag(csReading, true);
-        try {
-            if (spent)
-                reader.ReadDiagram(std::move(*spent));
-            else
-                reader.ReadDiagram(root);
-        } catch (...) {
-            // Objects read before the failure stay; they never saw their Loaded step.
-            for (TDiagramControl* control : reader.ObjectsRead())
-                control->SetComponentStateFlag(csLoading, false);
-            restore();
-            UpdateExtent();
-            throw;
-        }
-        restore();
-    }
-    if (LoadDepth() == 0)
-        RerouteAllAnchoredLines(*this);
+    ReadStreamWith(*this, [&](TStreamReader& reader) {
+        if (spent)
+            reader.ReadDiagram(std::move(*spent));
+        else
+            reader.ReadDiagram(root);
+    });
 }
 
 void TDiagramDocument::Loaded()

@@ -8,7 +8,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "diagram/Errors.h"
 #include "diagram/StreamWriter.h"
@@ -105,27 +106,65 @@ private:
 // Identifiers repeat: every object of a class has the same property names, and
 // most values are one of a few names. One shared copy of each spares an
 // allocation per token on large files; the cap keeps the many unique object
-// names from growing the table without bound.
+// names from growing the table without bound. The table is looked up once
+// per identifier of the file, so it is a flat one with a cheap hash and no
+// division, kept at most half full.
 class TIdentifierTable {
 public:
     QString Get(std::string_view text)
     {
-        auto found = FTable.find(text);
-        if (found != FTable.end())
-            return found->second;
-        QString made = QString::fromLatin1(text.data(), qsizetype(text.size()));
-        if (FTable.size() < MaxEntries)
-            FTable.emplace(std::string(text), made);
-        return made;
+        if (FSlots.empty())
+            FSlots.resize(64);
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t i = Hash(text) & mask;; i = (i + 1) & mask) {
+            TEntry& entry = FSlots[i];
+            if (entry.Key.empty()) {
+                QString made = QString::fromLatin1(text.data(), qsizetype(text.size()));
+                if (FUsed < MaxEntries) {
+                    entry.Key.assign(text);
+                    entry.Text = made;
+                    if (++FUsed * 2 > FSlots.size())
+                        Grow();
+                }
+                return made;
+            }
+            if (entry.Key == text)
+                return entry.Text;
+        }
     }
 
 private:
     static constexpr std::size_t MaxEntries = 4096;
-    struct THash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    struct TEntry {
+        std::string Key;  // never empty once used: identifiers have a first letter
+        QString Text;
     };
-    std::unordered_map<std::string, QString, THash, std::equal_to<>> FTable;
+
+    static std::size_t Hash(std::string_view text)
+    {
+        std::uint32_t h = 2166136261u;
+        for (char c : text)
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return h ^ (h >> 15);
+    }
+
+    void Grow()
+    {
+        std::vector<TEntry> old(FSlots.size() * 2);
+        old.swap(FSlots);
+        const std::size_t mask = FSlots.size() - 1;
+        for (TEntry& entry : old) {
+            if (entry.Key.empty())
+                continue;
+            std::size_t i = Hash(entry.Key) & mask;
+            while (!FSlots[i].Key.empty())
+                i = (i + 1) & mask;
+            FSlots[i] = std::move(entry);
+        }
+    }
+
+    std::vector<TEntry> FSlots;  // a power of two in size
+    std::size_t FUsed = 0;
 };
 
 class TTextParser {
@@ -136,7 +175,41 @@ public:
         // Some editors put a byte-order mark in front of what they save.
         if (FEnd - FPos >= 3 && std::memcmp(FPos, "\xEF\xBB\xBF", 3) == 0)
             FPos += 3;
+        FStart = FPos;
         Next();
+    }
+
+    // Where the current token starts: the text before it is never read again.
+    const char* TokenStart() const { return FTokenStart; }
+
+    // Goes through the whole text for its syntax alone, keeping nothing,
+    // then starts again at the top.
+    void CheckRoot()
+    {
+        FStore = false;
+        ParseRoot();
+        FStore = true;
+        FPos = FStart;
+        FLine = 1;
+        Next();
+    }
+
+    // The outer block's header and properties, up to its first object.
+    void ParseRootHeader(TStreamObject& root)
+    {
+        ParseHeader(root, 0, true);
+    }
+
+    // The outer block's next object (with the blocks nested in it), read
+    // into `block` so that its room serves every object; false at the end.
+    bool ParseNextObject(TStreamObject& block)
+    {
+        if (AtObjectEnd())
+            return false;
+        ParseHeader(block, 1, false);
+        block.Children.clear();
+        ParseChildren(block, 1);
+        return true;
     }
 
     TStreamObject ParseRoot()
@@ -165,9 +238,15 @@ private:
     }
 
     bool IsSymbol(char c) const { return FToken == tkSymbol && FSymbol == c; }
-    bool IsKeyword(const char* keyword) const
+    bool IsKeyword(std::string_view keyword) const
     {
-        return FToken == tkIdent && FText.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
+        if (FToken != tkIdent || FIdent.size() != keyword.size())
+            return false;
+        // Identifiers are plain ASCII letters, digits, '_' and '.'.
+        for (std::size_t i = 0; i < keyword.size(); ++i)
+            if ((FIdent[i] | 0x20) != keyword[i])
+                return false;
+        return true;
     }
     bool IsObjectKeyword() const { return IsKeyword("object") || IsKeyword("inherited") || IsKeyword("inline"); }
 
@@ -190,6 +269,7 @@ private:
     {
         SkipBlanks();
         FTokenLine = FLine;
+        FTokenStart = FPos;
         if (FPos >= FEnd) {
             FToken = tkEOF;
             return;
@@ -201,7 +281,9 @@ private:
                 ++FPos;
             CheckLength(start);
             FToken = tkIdent;
-            FText = FIdentifiers.Get(std::string_view(start, std::size_t(FPos - start)));
+            FIdent = std::string_view(start, std::size_t(FPos - start));
+            if (FStore)
+                FText = FIdentifiers.Get(FIdent);
         } else if (c == '\'' || c == '#') {
             ReadString(start);
         } else if (c == '$') {
@@ -338,7 +420,8 @@ private:
                     if (FPos >= FEnd || *FPos == '\r' || *FPos == '\n')
                         Error("Invalid string constant");
                     if (*FPos == '\'') {
-                        text += QLatin1String(run, FPos - run);
+                        if (FStore)
+                            text += QLatin1String(run, FPos - run);
                         ++FPos;
                         if (FPos < FEnd && *FPos == '\'') {
                             run = FPos;  // the doubled apostrophe starts the next part
@@ -364,7 +447,8 @@ private:
                 }
                 if (FPos == digits || code > 0xFFFF)
                     Error("Invalid string constant");
-                text += QChar(char16_t(code));
+                if (FStore)
+                    text += QChar(char16_t(code));
             }
             CheckLength(start);
         }
@@ -374,9 +458,41 @@ private:
 
     TStreamObject ParseObject(int depth)
     {
+        TStreamObject object;
+        ParseHeader(object, depth, true);
+        ParseChildren(object, depth);
+        return object;
+    }
+
+    // The "end" of the current object, or else the start of a nested one.
+    bool AtObjectEnd() const
+    {
+        if (IsKeyword("end"))
+            return true;
+        if (FToken != tkIdent)
+            Error("Identifier expected");
+        if (!IsObjectKeyword())
+            Expected("end");
+        return false;
+    }
+
+    void ParseChildren(TStreamObject& object, int depth)
+    {
+        while (!AtObjectEnd()) {
+            TStreamObject child = ParseObject(depth + 1);
+            if (FStore)
+                object.Children.push_back(std::move(child));
+        }
+        Next();
+    }
+
+    // An object's header and its properties. `exact` gives the properties
+    // a list of exactly their number, for a block that is kept; a block
+    // read again and again keeps its room instead.
+    void ParseHeader(TStreamObject& object, int depth, bool exact)
+    {
         if (depth > MaxNesting)
             Error("Nesting too deep");
-        TStreamObject object;
         object.Line = FTokenLine;
         if (FToken != tkIdent)
             Error("Identifier expected");
@@ -395,22 +511,23 @@ private:
             object.ClassName = FText;
             Next();
         } else {
+            object.Name.clear();
             object.ClassName = first;
         }
         SkipPositionSuffix();
-        std::vector<TStreamProperty> properties = FScratch.Lease();
-        while (FToken == tkIdent && !IsKeyword("end") && !IsObjectKeyword())
-            properties.push_back(ParseProperty(depth));
-        object.Properties = FScratch.Return(properties);
-        while (!IsKeyword("end")) {
-            if (FToken != tkIdent)
-                Error("Identifier expected");
-            if (!IsObjectKeyword())
-                Expected("end");
-            object.Children.push_back(ParseObject(depth + 1));
+        if (!exact) {
+            object.Properties.clear();
+            while (FToken == tkIdent && !IsKeyword("end") && !IsObjectKeyword())
+                object.Properties.push_back(ParseProperty(depth));
+            return;
         }
-        Next();
-        return object;
+        std::vector<TStreamProperty> properties = FScratch.Lease();
+        while (FToken == tkIdent && !IsKeyword("end") && !IsObjectKeyword()) {
+            TStreamProperty property = ParseProperty(depth);
+            if (FStore)
+                properties.push_back(std::move(property));
+        }
+        object.Properties = FScratch.Return(properties);
     }
 
     // Object and item headers may carry a position, " [n]", which says
@@ -490,7 +607,8 @@ private:
             for (;;) {
                 if (FToken != tkIdent)
                     Error("Identifier expected");
-                value.Members() << FText;
+                if (FStore)
+                    value.Members() << FText;
                 Next();
                 if (IsSymbol(']'))
                     break;
@@ -503,8 +621,11 @@ private:
         case '(':
             value.Kind = TStreamValue::vaList;
             Next();
-            while (!IsSymbol(')'))
-                value.Elements().push_back(ParseValue(depth + 1));
+            while (!IsSymbol(')')) {
+                TStreamValue element = ParseValue(depth + 1);
+                if (FStore)
+                    value.Elements().push_back(std::move(element));
+            }
             Next();
             return value;
         case '<':
@@ -521,17 +642,23 @@ private:
                 while (!IsKeyword("end")) {
                     if (FToken != tkIdent)
                         Error("Identifier expected");
-                    properties.push_back(ParseProperty(depth + 1));
+                    TStreamProperty property = ParseProperty(depth + 1);
+                    if (FStore)
+                        properties.push_back(std::move(property));
                 }
                 item.Properties = FScratch.Return(properties);
                 Next();
-                value.Items().push_back(std::move(item));
+                if (FStore)
+                    value.Items().push_back(std::move(item));
             }
             Next();
             return value;
         case '{':
             value.Kind = TStreamValue::vaBinary;
-            value.Bytes() = ReadBinary();
+            if (FStore)
+                value.Bytes() = ReadBinary();
+            else
+                ReadBinary();
             Next();
             return value;
         default:
@@ -564,7 +691,8 @@ private:
             if (high < 0) {
                 high = v;
             } else {
-                bytes.append(char(high * 16 + v));
+                if (FStore)
+                    bytes.append(char(high * 16 + v));
                 high = -1;
             }
         }
@@ -576,6 +704,12 @@ private:
     const char* FData;
     const char* FEnd;
     const char* FPos = FData;
+    const char* FStart = FData;  // after any byte-order mark
+    const char* FTokenStart = FData;
+    // False while the syntax is only checked: nothing is kept, so a check of
+    // a large file allocates nothing.
+    bool FStore = true;
+    std::string_view FIdent;  // the current identifier as written
     int FLine = 1;
     int FTokenLine = 1;
     TToken FToken = tkEOF;
@@ -884,6 +1018,55 @@ private:
 TStreamObject ParseStreamText(const QByteArray& text)
 {
     return TTextParser(text).ParseRoot();
+}
+
+struct TStreamTextSource::TState {
+    explicit TState(const QByteArray& text) : Parser(text) {}
+    TTextParser Parser;
+};
+
+TStreamTextSource::TStreamTextSource(const QByteArray& text)
+    : FState(std::make_unique<TState>(text))
+{
+    FState->Parser.CheckRoot();
+    FState->Parser.ParseRootHeader(FRoot);
+}
+
+TStreamTextSource::TStreamTextSource(QByteArray&& text)
+    : FOwnText(std::move(text)), FState(std::make_unique<TState>(FOwnText))
+{
+    FState->Parser.CheckRoot();
+    FState->Parser.ParseRootHeader(FRoot);
+    const auto start = reinterpret_cast<std::uintptr_t>(FOwnText.constData());
+    FPageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    // Only whole pages of the text's own room, and only of a text nobody
+    // else holds.
+    if (FOwnText.size() >= ReleaseStep && FOwnText.isDetached() && FPageSize > 0)
+        FReleased = (start + FPageSize - 1) & ~(FPageSize - 1);
+}
+
+void TStreamTextSource::ReleaseReadText()
+{
+    if (FReleased == 0)
+        return;
+    const auto upTo = reinterpret_cast<std::uintptr_t>(FState->Parser.TokenStart()) & ~(FPageSize - 1);
+    if (upTo < FReleased + std::uintptr_t(ReleaseStep))
+        return;
+    // The pages read fill up again with zeros if touched; they never are.
+    ::madvise(reinterpret_cast<void*>(FReleased), upTo - FReleased, MADV_DONTNEED);
+    FReleased = upTo;
+}
+
+TStreamTextSource::~TStreamTextSource() = default;
+
+const TStreamObject* TStreamTextSource::NextObject()
+{
+    if (FDone || !FState->Parser.ParseNextObject(FBlock)) {
+        FDone = true;
+        return nullptr;
+    }
+    ReleaseReadText();
+    return &FBlock;
 }
 
 TStreamObject ParseCompactStream(const QByteArray& data)

@@ -4,12 +4,50 @@
 // the document alone.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <cstdint>
+#include <memory>
 
 #include "diagram/StreamFormat.h"
 
 // Parses one object block of the text form. Syntax errors raise EReadError
 // with "<message> on line <n>".
 TStreamObject ParseStreamText(const QByteArray& text);
+
+// The text form read one object block at a time. The whole text is
+// checked first, so a syntax error is raised (as ParseStreamText raises it)
+// before any object is made; but no tree of the whole text is built, and a
+// large file takes the room of one object block while it is read.
+class TStreamTextSource {
+public:
+    // `text` must outlive the source.
+    explicit TStreamTextSource(const QByteArray& text);
+    // Takes the text over. The part of a large text already read is given
+    // back to the system as reading goes on, so that a large file and the
+    // objects made from it do not take their full room at the same time.
+    explicit TStreamTextSource(QByteArray&& text);
+    ~TStreamTextSource();
+    TStreamTextSource(const TStreamTextSource&) = delete;
+    TStreamTextSource& operator=(const TStreamTextSource&) = delete;
+
+    // The outer block: its header and properties, without its objects.
+    const TStreamObject& Root() const { return FRoot; }
+    // The outer block's next object block (with the blocks nested in it),
+    // valid until the next call; null after the last.
+    const TStreamObject* NextObject();
+
+private:
+    void ReleaseReadText();
+
+    struct TState;
+    static constexpr qsizetype ReleaseStep = 1 << 20;
+    QByteArray FOwnText;
+    std::unique_ptr<TState> FState;
+    std::uintptr_t FPageSize = 0;
+    std::uintptr_t FReleased = 0;  // the end of the pages given back; 0 when none may be
+    TStreamObject FRoot;
+    TStreamObject FBlock;
+    bool FDone = false;
+};
 
 // Decodes a complete object block of the compact form.
 TStreamObject ParseCompactStream(const QByteArray& data);

@@ -12,6 +12,7 @@
 #include "diagram/DiagramControl.h"
 #include "diagram/Errors.h"
 #include "diagram/GeometryLimits.h"
+#include "diagram/StreamParser.h"
 
 namespace {
 
@@ -240,20 +241,32 @@ void TStreamReader::ReadDiagram(TStreamObject&& root)
     ReadRoot(root, &root.Children);
 }
 
+void TStreamReader::ReadDiagram(TStreamTextSource& source)
+{
+    const TStreamObject& root = source.Root();
+    // Whatever class the outer block names, its properties are the diagram's.
+    ReadProperties(FDiagram, FDiagram.Name(), root.Properties);
+    while (const TStreamObject* block = source.NextObject())
+        ReadObject(*block);
+    FinishDiagram(root.Line);
+}
+
 void TStreamReader::ReadRoot(const TStreamObject& root, std::vector<TStreamObject>* spent)
 {
     // Whatever class the outer block names, its properties are the diagram's.
     ReadProperties(FDiagram, FDiagram.Name(), root.Properties);
-    // Objects hold a few collections each (cells, link points, handles);
-    // room for them up front spares rehashing on large diagrams.
-    FGenerations.reserve(root.Children.size() * 4);
     for (std::size_t i = 0; i < root.Children.size(); ++i) {
         ReadObject(root.Children[i]);
         // The block's room serves the objects still to come.
         if (spent)
             (*spent)[i] = TStreamObject();
     }
-    FLine = root.Line;
+    FinishDiagram(root.Line);
+}
+
+void TStreamReader::FinishDiagram(int rootLine)
+{
+    FLine = rootLine;
     AtLine([&] { FDiagram.Loaded(); });
     RunLoaded();
     FLine = 0;
@@ -280,7 +293,8 @@ void TStreamReader::ReadObject(const TStreamObject& block)
     const TClassInfo* cls = FindClass(block.ClassName);
     if (!cls || !cls->Create || !cls->InheritsFrom(TDiagramControl::StaticClassInfo()))
         throw ELineReadError(QString("Class %1 not found").arg(block.ClassName), FLine);
-    std::size_t fixups = FFixups.size();
+    const std::size_t fixups = FFixups.size();
+    const std::size_t chains = FFixupChains.size();
     std::unique_ptr<TDiagramControl> control(static_cast<TDiagramControl*>(cls->Create(FDiagram.Owner())));
     control->SetComponentStateFlag(csLoading, true);
     control->SetComponentStateFlag(csReading, true);
@@ -296,9 +310,11 @@ void TStreamReader::ReadObject(const TStreamObject& block)
         AtLine([&] { control->SetDiagram(&FDiagram); });
     } catch (const EComponentError& e) {
         FFixups.resize(fixups);
+        FFixupChains.resize(chains);
         throw ELineReadError(e.Message(), block.Line);
     } catch (...) {
         FFixups.resize(fixups);
+        FFixupChains.resize(chains);
         throw;
     }
     FObjects.push_back(control.release());
@@ -322,14 +338,17 @@ void TStreamReader::ResolveReferences()
 {
     std::vector<TFixup> fixups;
     fixups.swap(FFixups);
+    std::vector<TItemLink> chains;
+    chains.swap(FFixupChains);
     for (const TFixup& f : fixups) {
         // A later line may have rebuilt the collection the item was in;
         // such a reference went with its item.
-        bool alive = true;
-        for (const TItemLink& link : f.Chain)
-            if (FGenerations[link.Collection] != link.Generation || link.Index >= link.Collection->Count()
-                || link.Collection->Item(link.Index) != link.Item)
+        bool alive = !f.Stale;
+        for (std::uint32_t i = 0; alive && i < f.ChainSize; ++i) {
+            const TItemLink& link = chains[f.ChainStart + i];
+            if (link.Index >= link.Collection->Count() || link.Collection->Item(link.Index) != link.Item)
                 alive = false;
+        }
         if (!alive)
             continue;
         TComponent* target = FindReferenced(f.Name);
@@ -345,7 +364,7 @@ TComponent* TStreamReader::FindReferenced(const QString& name) const
 {
     // References are written with the owner window's name in front; a
     // reader also accepts them without it.
-    QString objectName = name.section(QLatin1Char('.'), -1);
+    const QString objectName = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
     if (objectName.isEmpty())
         return nullptr;
     if (TComponent* owner = FDiagram.Owner()) {
@@ -358,8 +377,31 @@ TComponent* TStreamReader::FindReferenced(const QString& name) const
     return nullptr;
 }
 
+int& TStreamReader::Generation(const TCollection* collection)
+{
+    for (auto& [known, generation] : FGenerations)
+        if (known == collection)
+            return generation;
+    return FGenerations.emplace_back(collection, 0).second;
+}
+
+void TStreamReader::SettleFixups(std::size_t first)
+{
+    for (std::size_t i = first; i < FFixups.size(); ++i) {
+        TFixup& f = FFixups[i];
+        for (std::uint32_t k = 0; k < f.ChainSize; ++k) {
+            const TItemLink& link = FFixupChains[f.ChainStart + k];
+            if (Generation(link.Collection) != link.Generation)
+                f.Stale = true;
+        }
+    }
+    FGenerations.clear();
+}
+
 void TStreamReader::ReadProperties(TPersistent& instance, const QString& objectName, const std::vector<TStreamProperty>& properties)
 {
+    FGenerations.clear();
+    const std::size_t firstFixup = FFixups.size();
     for (const TStreamProperty& property : properties) {
         try {
             ApplyProperty(instance, property);
@@ -368,6 +410,7 @@ void TStreamReader::ReadProperties(TPersistent& instance, const QString& objectN
             throw ELineReadError(QString("Error reading %1%2%3: %4").arg(objectName, dot, property.Path, MessageOf(e)), FLine);
         }
     }
+    SettleFixups(firstFixup);
 }
 
 void TStreamReader::ApplyProperty(TPersistent& instance, const TStreamProperty& property)
@@ -464,7 +507,7 @@ void TStreamReader::ApplyValue(TPersistent& instance, const TPropInfo& p, const 
         collection->BeginUpdate();
         try {
             collection->Clear();
-            const int generation = ++FGenerations[collection];
+            const int generation = ++Generation(collection);
             for (const TStreamItem& item : v.Items()) {
                 TCollectionItem* target = collection->Add();
                 FChain.push_back({collection, collection->Count() - 1, target, generation});
@@ -495,7 +538,8 @@ void TStreamReader::ApplyValue(TPersistent& instance, const TPropInfo& p, const 
             return;
         }
         // Assigned once every object is read: the target may come later.
-        FFixups.push_back({&instance, &p, v.Text, FChain});
+        FFixups.push_back({&instance, &p, v.Text, std::uint32_t(FFixupChains.size()), std::uint32_t(FChain.size()), false});
+        FFixupChains.insert(FFixupChains.end(), FChain.begin(), FChain.end());
         return;
     default: {
         const std::int64_t value = OrdinalOf(p, v);

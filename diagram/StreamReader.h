@@ -2,7 +2,8 @@
 // The second stage of reading: a parsed tree is applied to live objects
 // through their property tables. No class has reading code of its own.
 #include <QString>
-#include <unordered_map>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "diagram/Errors.h"
@@ -12,6 +13,7 @@ class TPersistent;
 class TComponent;
 class TCollection;
 class TCollectionItem;
+class TStreamTextSource;
 class TDiagramDocument;
 class TDiagramControl;
 struct TPropInfo;
@@ -38,6 +40,8 @@ public:
     void ReadDiagram(const TStreamObject& root);
     // The same, emptying each object's block once the object is made.
     void ReadDiagram(TStreamObject&& root);
+    // The same from a text read one object block at a time.
+    void ReadDiagram(TStreamTextSource& source);
 
     // Creates one object from its block (and, flattened, any blocks nested in
     // it) and makes it join the diagram. Objects read so far stay when a
@@ -57,6 +61,8 @@ public:
 
 private:
     void ReadRoot(const TStreamObject& root, std::vector<TStreamObject>* spent);
+    // The Loaded steps of the diagram and its objects, then the references.
+    void FinishDiagram(int rootLine);
     struct TItemLink {
         TCollection* Collection;
         int Index;
@@ -67,7 +73,10 @@ private:
         TPersistent* Instance;
         const TPropInfo* Property;
         QString Name;
-        std::vector<TItemLink> Chain;  // the collection items the instance lies in
+        // The collection items the instance lies in, a run of FFixupChains.
+        std::uint32_t ChainStart;
+        std::uint32_t ChainSize;
+        bool Stale;  // a later line rebuilt one of those collections
     };
 
     void ApplyProperty(TPersistent& instance, const TStreamProperty& property);
@@ -83,6 +92,13 @@ private:
     std::vector<int> FObjectLines;  // the header line of each object read
     int FLine = 0;                  // the line being applied
     std::vector<TFixup> FFixups;
+    std::vector<TItemLink> FFixupChains;
     std::vector<TItemLink> FChain;
-    std::unordered_map<const TCollection*, int> FGenerations;
+    // How often each collection of the instance being read was rebuilt. An
+    // instance has a few collections, and all of its lines are read at once:
+    // the fixups made meanwhile are settled at its end, and the list starts
+    // again with the next instance.
+    std::vector<std::pair<const TCollection*, int>> FGenerations;
+    int& Generation(const TCollection* collection);
+    void SettleFixups(std::size_t first);
 };

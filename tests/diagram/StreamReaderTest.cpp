@@ -103,8 +103,125 @@ TEST(StreamParser, SyntaxErrorsNameTheLine)
         {"object TatDiagram\nend\nobject TatDiagram\nend\n", "Only one diagram may be in a file on line 3"},
         {"object TatDiagram\nend\nend\n", "Text after the end of the diagram on line 3"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ParseError(c.text).toStdString(), c.message.toStdString()) << c.text.left(80).constData();
+        // Reading object by object finds the same error, before any block is given out.
+        QString sourceError;
+        try {
+            TStreamTextSource source(c.text);
+        } catch (const EReadError& e) {
+            sourceError = e.Message();
+        }
+        EXPECT_EQ(sourceError.toStdString(), c.message.toStdString()) << c.text.left(80).constData();
+    }
+}
+
+void ExpectSameValue(const TStreamValue& a, const TStreamValue& b, const QString& where);
+
+void ExpectSameProperties(const std::vector<TStreamProperty>& a, const std::vector<TStreamProperty>& b, const QString& where)
+{
+    ASSERT_EQ(a.size(), b.size()) << where.toStdString();
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].Path, b[i].Path) << where.toStdString();
+        EXPECT_EQ(a[i].Line, b[i].Line) << where.toStdString();
+        ExpectSameValue(a[i].Value, b[i].Value, where + "." + a[i].Path);
+    }
+}
+
+void ExpectSameValue(const TStreamValue& a, const TStreamValue& b, const QString& where)
+{
+    EXPECT_EQ(a.Kind, b.Kind) << where.toStdString();
+    EXPECT_EQ(a.Int, b.Int) << where.toStdString();
+    EXPECT_EQ(a.Float, b.Float) << where.toStdString();
+    EXPECT_EQ(a.Text, b.Text) << where.toStdString();
+    EXPECT_EQ(a.Members(), b.Members()) << where.toStdString();
+    EXPECT_EQ(a.Bytes(), b.Bytes()) << where.toStdString();
+    ASSERT_EQ(a.Elements().size(), b.Elements().size()) << where.toStdString();
+    for (std::size_t i = 0; i < a.Elements().size(); ++i)
+        ExpectSameValue(a.Elements()[i], b.Elements()[i], where);
+    ASSERT_EQ(a.Items().size(), b.Items().size()) << where.toStdString();
+    for (std::size_t i = 0; i < a.Items().size(); ++i) {
+        EXPECT_EQ(a.Items()[i].Line, b.Items()[i].Line) << where.toStdString();
+        ExpectSameProperties(a.Items()[i].Properties, b.Items()[i].Properties, where);
+    }
+}
+
+void ExpectSameObject(const TStreamObject& a, const TStreamObject& b, bool withChildren)
+{
+    const QString where = a.Name + ":" + a.ClassName;
+    EXPECT_EQ(a.Name, b.Name) << where.toStdString();
+    EXPECT_EQ(a.ClassName, b.ClassName) << where.toStdString();
+    EXPECT_EQ(a.Line, b.Line) << where.toStdString();
+    ExpectSameProperties(a.Properties, b.Properties, where);
+    if (!withChildren)
+        return;
+    ASSERT_EQ(a.Children.size(), b.Children.size()) << where.toStdString();
+    for (std::size_t i = 0; i < a.Children.size(); ++i)
+        ExpectSameObject(a.Children[i], b.Children[i], true);
+}
+
+// One block at a time gives what the whole tree holds, also where a later
+// block has fewer properties, no name or blocks nested in it, so nothing of
+// one block is left over in the next.
+TEST(StreamParser, ReadingObjectByObjectGivesTheBlocksOfTheWholeTree)
+{
+    const QByteArray text =
+        "\xEF\xBB\xBFobject TatDiagram\r\n"
+        "  Zoom = 150\r\n"
+        "  object A: TFlowActionBlock [0]\r\n"
+        "    Left = 1.5\r\n"
+        "    Text = 'it''s' + ' two'#13#10'lines'\r\n"
+        "    Anchors = [akLeft, akTop]\r\n"
+        "    Lines = ('a' 'b')\r\n"
+        "    Data = {0A0B}\r\n"
+        "    TextCells = <\r\n"
+        "      item\r\n"
+        "        Left = 0\r\n"
+        "      end\r\n"
+        "      item [1]\r\n"
+        "      end>\r\n"
+        "  end\r\n"
+        "  object TDiagramLine\r\n"
+        "    Collapsed = False\r\n"
+        "    object Inner: TDiagramBlock\r\n"
+        "      Top = -3\r\n"
+        "      object Deeper: TDiagramBlock\r\n"
+        "      end\r\n"
+        "    end\r\n"
+        "  end\r\n"
+        "  inline C: TDiagramBlock\r\n"
+        "  end\r\n"
+        "end\r\n";
+    const TStreamObject tree = ParseStreamText(text);
+    TStreamTextSource source(text);
+    ExpectSameObject(source.Root(), tree, false);
+    EXPECT_TRUE(source.Root().Children.empty());
+    std::size_t read = 0;
+    while (const TStreamObject* block = source.NextObject()) {
+        ASSERT_LT(read, tree.Children.size());
+        ExpectSameObject(*block, tree.Children[read++], true);
+    }
+    EXPECT_EQ(read, tree.Children.size());
+    EXPECT_EQ(source.NextObject(), nullptr);
+}
+
+// A source that owns a large text gives the part it has read back to the
+// system as it goes; every block still reads as in the whole tree.
+TEST(StreamParser, ALargeTextGivenBackAsItIsReadStillGivesEveryBlock)
+{
+    QByteArray text = "object TatDiagram\n";
+    for (int i = 0; i < 40000; ++i)
+        text += QString("  object B%1: TDiagramBlock\n    Left = %1\n    Text = 'block %1'\n  end\n").arg(i).toLatin1();
+    text += "end\n";
+    ASSERT_GT(text.size(), 2 << 20);
+    const TStreamObject tree = ParseStreamText(text);
+    TStreamTextSource source{QByteArray(text.constData(), text.size())};
+    std::size_t read = 0;
+    while (const TStreamObject* block = source.NextObject()) {
+        ASSERT_LT(read, tree.Children.size());
+        ExpectSameObject(*block, tree.Children[read++], true);
+    }
+    EXPECT_EQ(read, tree.Children.size());
 }
 
 TEST(StreamParser, ByteOrderMarkAndTrailingBlanksAreAccepted)
@@ -114,7 +231,7 @@ TEST(StreamParser, ByteOrderMarkAndTrailingBlanksAreAccepted)
     ASSERT_EQ(root.Properties.size(), 1u);
     EXPECT_EQ(root.Properties[0].Line, 2);
     // Only at the start of the text.
-    EXPECT_EQ(ParseError("object TatDiagram\n  Tag = \xEF\xBB\xBF1\nend"), "Invalid property value on line 2");
+    EXPECT_EQ(ParseError("object TatDiagram\n  Tag = \xEF\xBB\xBF" "1\nend"), "Invalid property value on line 2");
 }
 
 // Decimals beyond the range of double keep their sign: too large ones become
@@ -494,6 +611,20 @@ TEST_F(StreamReader, FailedLoadKeepsEarlierObjectsRestoresStateAndKeepsTheHistor
     EXPECT_FALSE(diagram->DControls(0)->IsLoading());
     EXPECT_EQ(diagram->UndoStack()->Count(), snapshots);
     EXPECT_EQ(diagram->NextUndoAction(), "insert");
+}
+
+// The whole text is checked before the first object is made: a syntax error
+// near the end wins over a reading error earlier on, and the document stays
+// as it was.
+TEST_F(StreamReader, SyntaxErrorAfterTheObjectsLeavesTheDocumentAlone)
+{
+    AddBlock()->SetName("Kept");
+    const QString error = LoadError(Crlf({"object TatDiagram", "  object Good: TDiagramBlock", "  end",
+                                          "  object Bad: TDiagramBlock", "    Nonsense = 2", "  end",
+                                          "  object Last: TDiagramBlock", "    Left = 'x", "  end", "end"}));
+    EXPECT_EQ(error, "Invalid string constant on line 8");
+    EXPECT_EQ(Names(), QStringList({"Kept"}));
+    EXPECT_FALSE(form->FindComponent("Good"));
 }
 
 TEST_F(StreamReader, ReferencesIntoACollectionRebuiltLaterAreDropped)
