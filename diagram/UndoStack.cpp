@@ -629,6 +629,92 @@ bool TDiagramUndoStack::PlaceAll(const TRestorePlan& plan, const std::vector<TDi
     return true;
 }
 
+std::deque<TDiagramControl*>* TDiagramUndoStack::FamilyList(TDiagramControl* control) const
+{
+    if (control->AsBlock())
+        return &FDiagram.FBlocks;
+    if (control->AsLine())
+        return &FDiagram.FLines;
+    return nullptr;
+}
+
+bool TDiagramUndoStack::ParkFamilies(const TRestorePlan& plan, TFamilyParking& parking)
+{
+    const auto& list = FDiagram.FDControls;
+    const std::size_t n = list.size();
+    // A family list follows the z-order, so an object is found in it by its
+    // place, through the places stored for the objects met on the way.
+    auto placeOf = [&](const TDiagramControl* control, std::size_t& place) {
+        auto stored = FStored.find(control);
+        if (stored == FStored.end() || stored->second.Index >= n || list[stored->second.Index] != control)
+            return false;
+        place = stored->second.Index;
+        return true;
+    };
+    parking.Slots.resize(plan.Places.size());
+    for (std::size_t s = 0; s < plan.Places.size(); ++s) {
+        TDiagramControl* control = list[plan.Places[s]];
+        std::deque<TDiagramControl*>* family = FamilyList(control);
+        parking.Slots[s].List = family;
+        if (!family)
+            continue;
+        std::size_t low = 0, high = family->size();
+        while (low < high) {
+            const std::size_t mid = low + (high - low) / 2;
+            std::size_t place = 0;
+            if (!placeOf((*family)[mid], place))
+                return false;
+            if (place < plan.Places[s])
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        if (low >= family->size() || (*family)[low] != control)
+            return false;
+        parking.Slots[s].Index = low;
+    }
+    for (std::deque<TDiagramControl*>* family : {&FDiagram.FBlocks, &FDiagram.FLines}) {
+        // The going members in z-order, which is their order in the list.
+        std::vector<std::pair<std::size_t, TDiagramControl*>> going;
+        for (std::size_t s = 0; s < plan.Places.size(); ++s) {
+            TDiagramControl* control = list[plan.Places[s]];
+            if (parking.Slots[s].List == family && plan.Going.count(control))
+                going.emplace_back(parking.Slots[s].Index, control);
+        }
+        parking.Sizes.push_back(family->size());
+        const std::size_t tail = family->size() - going.size();
+        std::size_t d = tail;
+        for (const auto& [index, control] : going) {
+            if (index >= tail)
+                break;
+            while (plan.Going.count((*family)[d]))
+                ++d;
+            parking.Moved.push_back({family, d, (*family)[d]});
+            (*family)[index] = (*family)[d];
+            ++d;
+        }
+        for (std::size_t t = 0; t < going.size(); ++t)
+            (*family)[family->size() - 1 - t] = going[t].second;
+    }
+    return true;
+}
+
+bool TDiagramUndoStack::PlaceFamilies(const TRestorePlan& plan, const TFamilyParking& parking)
+{
+    // Each place keeps its family, or the lists are built again.
+    if (FDiagram.FBlocks.size() != parking.Sizes[0] || FDiagram.FLines.size() != parking.Sizes[1])
+        return false;
+    for (std::size_t s = 0; s < plan.Places.size(); ++s)
+        if (FamilyList(FDiagram.FDControls[plan.Places[s]]) != parking.Slots[s].List)
+            return false;
+    for (const auto& moved : parking.Moved)
+        (*moved.List)[moved.Index] = moved.Control;
+    for (std::size_t s = 0; s < plan.Places.size(); ++s)
+        if (parking.Slots[s].List)
+            (*parking.Slots[s].List)[parking.Slots[s].Index] = FDiagram.FDControls[plan.Places[s]];
+    return true;
+}
+
 bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDiagramSnapshot& now)
 {
     const std::size_t n = FDiagram.FDControls.size();
@@ -660,6 +746,11 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
         // the ones read in their place; each goes as a Clear removes it.
         // In place, they are first parked at the end of the z-order, each
         // where it leaves from the back, so no removal searches the list.
+        // The block and line lists are handled the same way while they are
+        // known to follow the z-order.
+        TFamilyParking families;
+        bool familiesInPlace = plan.InPlace && FFamiliesInOrder && FFamiliesStamp == FDiagram.FOrderStamp
+            && ParkFamilies(plan, families);
         TParking parking;
         if (plan.InPlace)
             parking = Park(plan);
@@ -719,7 +810,7 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
         }
         // The block and line lists follow the z-order, as after reading the
         // whole snapshot (ordering commands move objects in the z-order only).
-        {
+        if (!(familiesInPlace && placed && PlaceFamilies(plan, families))) {
             FDiagram.FBlocks.clear();
             FDiagram.FLines.clear();
             for (TDiagramControl* control : FDiagram.FDControls) {
@@ -729,6 +820,8 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
                     FDiagram.FLines.push_back(control);
             }
         }
+        FFamiliesInOrder = true;
+        FFamiliesStamp = FDiagram.FOrderStamp;
     }
     // Reading routes again every line whose ends drifted from their anchors
     // (a line moved on its own), kept ones included. New settings may move

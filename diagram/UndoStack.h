@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -154,6 +155,26 @@ private:
     bool PlaceInSlots(const TRestorePlan& plan, const TParking& parking, const std::vector<TDiagramControl*>& read,
                       std::vector<std::pair<TDiagramControl*, std::size_t>>& readPlaces,
                       std::vector<std::pair<TDiagramControl*, std::size_t>>& movedPlaces);
+    // The same for the block and line lists, each place's object found in
+    // its family's list; false when one cannot be found cheaply.
+    struct TFamilyParking {
+        struct TSlot {
+            std::deque<TDiagramControl*>* List = nullptr;
+            std::size_t Index = 0;
+        };
+        struct TMoved {
+            std::deque<TDiagramControl*>* List;
+            std::size_t Index;
+            TDiagramControl* Control;
+        };
+        std::vector<TSlot> Slots;  // per place of the plan
+        std::vector<TMoved> Moved;
+        std::vector<std::size_t> Sizes;  // blocks, lines
+    };
+    std::deque<TDiagramControl*>* FamilyList(TDiagramControl* control) const;
+    bool ParkFamilies(const TRestorePlan& plan, TFamilyParking& parking);
+    // False when a place changed family: the lists are then built again.
+    bool PlaceFamilies(const TRestorePlan& plan, const TFamilyParking& parking);
     bool PlaceAll(const TRestorePlan& plan, const std::vector<TDiagramControl*>& read, std::size_t m,
                   std::vector<std::pair<TDiagramControl*, std::size_t>>& readPlaces);
     void RestoreWhole(const TDiagramSnapshot& target);
@@ -183,4 +204,8 @@ private:
     // The current step is the document as last taken: true from a Push
     // until an Undo or Redo makes another step current.
     bool FCurrentIsLastTaken = false;
+    // The block and line lists follow the z-order: a restore left them so,
+    // and no object came, went or changed places since.
+    bool FFamiliesInOrder = false;
+    unsigned FFamiliesStamp = 0;
 };
