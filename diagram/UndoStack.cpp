@@ -756,6 +756,11 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
             parking = Park(plan);
         for (TDiagramControl* control : plan.GoingInOrder)
             delete control;
+        // An object going marks what was attached to it; those that went
+        // too must not stay listed, nor be taken for one read at their address.
+        auto& marked = FDiagram.FMarkedControls;
+        marked.erase(std::remove_if(marked.begin(), marked.end(), [&](const TDiagramControl* c) { return going.count(c) > 0; }),
+                     marked.end());
         FDiagram.Cleared();
 
         LoadingGuard loading(FDiagram);
