@@ -48,6 +48,6 @@ void BM_MoveStep(benchmark::State& state)
     state.counters["objects"] = count;
 }
 
-BENCHMARK(BM_MoveStep)->Arg(20)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveStep)->Arg(20)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

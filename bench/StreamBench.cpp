@@ -4,7 +4,11 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+#include <unistd.h>
 
 #include "blocks/DiagramBlock.h"
 #include "diagram/TextCell.h"
@@ -149,6 +153,39 @@ void BM_Redo(benchmark::State& state)
     }
 }
 
+// Resident memory of the process, in megabytes.
+double ResidentMB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// Resident memory with the flowchart loaded and ten one-object steps taken;
+// QUILLMAP_BENCH_FLOWCHART names a file to load instead of the generated
+// diagram. Run it on its own: what earlier benchmarks left in the heap
+// counts too.
+void BM_TenStepsResident(benchmark::State& state)
+{
+    const char* file = std::getenv("QUILLMAP_BENCH_FLOWCHART");
+    for (auto _ : state) {
+        GeneratedDiagram g(file ? 0 : int(state.range(0)));
+        if (file)
+            g.Diagram->LoadFromFile(QString::fromLocal8Bit(file));
+        state.counters["loaded_MB"] = ResidentMB();
+        for (int i = 0; i < 10; ++i) {
+            static_cast<TDiagramBlock*>(g.Diagram->Blocks(i * 97))->SetLeft(20000 + i);
+            g.Diagram->PushUndoStack("move");
+        }
+        state.counters["ten_steps_MB"] = ResidentMB();
+        state.counters["history_MB"] = double(g.Diagram->UndoStack()->MemoryUsed()) / 1e6;
+    }
+}
+
 // The text of a recovery copy converted from the undo history's current
 // step; BM_Save is the same text streamed from the objects.
 void BM_RecoveryTextConverted(benchmark::State& state)
@@ -173,3 +210,4 @@ BENCHMARK(BM_Load)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisec
 BENCHMARK(BM_PushUndoStack)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Undo)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Redo)->Arg(2000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenStepsResident)->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond);

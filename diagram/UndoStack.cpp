@@ -347,12 +347,121 @@ void TDiagramUndoStack::RestoreWhole(const TDiagramSnapshot& target)
     FDiagram.ReadStreamTree(root);
 }
 
-bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDiagramSnapshot& now)
+namespace {
+
+// The places where two snapshots of the same length hold different pieces,
+// ascending; chunks the two share are skipped whole. False once more than
+// `most` differ.
+bool DifferingPlaces(const TSnapshotPieces& a, const TSnapshotPieces& b, std::size_t most, std::vector<std::size_t>& places)
+{
+    const std::size_t n = a.size();
+    for (std::size_t first = 0; first < n; first += TSnapshotPieces::ChunkSize) {
+        if (a.SharesChunkWith(b, first))
+            continue;
+        const std::size_t last = std::min(n, first + TSnapshotPieces::ChunkSize);
+        for (std::size_t i = first; i < last; ++i) {
+            if (SamePiece(a[i], b[i]))
+                continue;
+            if (places.size() == most)
+                return false;
+            places.push_back(i);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool TDiagramUndoStack::MatchInPlace(const TDiagramSnapshot& target, const TDiagramSnapshot& now, TRestorePlan& plan)
+{
+    const auto& list = FDiagram.FDControls;
+    const std::size_t n = list.size();
+    if (target.Objects.size() != n || now.Objects.size() != n)
+        return false;
+    // Past this many, the whole comparison below costs about as much.
+    std::vector<std::size_t> places;
+    if (!DifferingPlaces(now.Objects, target.Objects, std::max<std::size_t>(64, n / 8), places))
+        return false;
+
+    // Objects of the differing places that only changed places among them
+    // (an ordering command) are kept; the others are read again.
+    std::unordered_map<std::size_t, std::size_t> slotOf;
+    std::unordered_multimap<std::size_t, std::size_t> byContent;
+    for (std::size_t s = 0; s < places.size(); ++s) {
+        slotOf.emplace(places[s], s);
+        byContent.emplace(now.Objects[places[s]].HashOf(), places[s]);
+    }
+    std::vector<TDiagramControl*> kept(places.size(), nullptr);
+    std::unordered_map<const TDiagramControl*, std::size_t> keptSlot;
+    for (std::size_t s = 0; s < places.size(); ++s) {
+        const TSnapshotPiece& wanted = target.Objects[places[s]];
+        auto [first, last] = byContent.equal_range(wanted.HashOf());
+        for (auto it = first; it != last; ++it) {
+            TDiagramControl* candidate = list[it->second];
+            if (!keptSlot.count(candidate) && SamePiece(now.Objects[it->second], wanted)) {
+                kept[s] = candidate;
+                keptSlot.emplace(candidate, s);
+                break;
+            }
+        }
+    }
+
+    // What goes: the objects of the differing places not kept, and whatever
+    // is attached to an object that goes, found at its place.
+    std::vector<const TDiagramControl*> frontier;
+    for (std::size_t place : places)
+        if (!keptSlot.count(list[place]) && plan.Going.insert(list[place]).second)
+            frontier.push_back(list[place]);
+    while (!frontier.empty()) {
+        std::vector<const TDiagramControl*> next;
+        for (const TDiagramControl* control : frontier) {
+            for (const TLinkPoint* referrer : control->AnchorReferrers()) {
+                const TDiagramControl* owner = referrer->Owner();
+                if (!owner || plan.Going.count(owner))
+                    continue;
+                auto stored = FStored.find(owner);
+                if (stored == FStored.end() || stored->second.Index >= n || list[stored->second.Index] != owner)
+                    return false;
+                const std::size_t place = stored->second.Index;
+                if (auto k = keptSlot.find(owner); k != keptSlot.end()) {
+                    kept[k->second] = nullptr;
+                    keptSlot.erase(k);
+                }
+                if (!slotOf.count(place)) {
+                    slotOf.emplace(place, places.size());
+                    places.push_back(place);
+                    kept.push_back(nullptr);
+                }
+                plan.Going.insert(owner);
+                next.push_back(owner);
+            }
+        }
+        frontier.swap(next);
+    }
+
+    std::vector<std::size_t> order(places.size());
+    for (std::size_t s = 0; s < order.size(); ++s)
+        order[s] = s;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return places[a] < places[b]; });
+    plan.InPlace = true;
+    for (std::size_t s : order) {
+        plan.Places.push_back(places[s]);
+        plan.Kept.push_back(kept[s]);
+        if (!kept[s])
+            plan.ReadTargets.push_back(places[s]);
+        if (plan.Going.count(list[places[s]])) {
+            plan.GoingInOrder.push_back(list[places[s]]);
+            plan.GoingPlaces.push_back(places[s]);
+        }
+    }
+    return true;
+}
+
+void TDiagramUndoStack::MatchAll(const TDiagramSnapshot& target, const TDiagramSnapshot& now, TRestorePlan& plan)
 {
     const std::vector<TDiagramControl*> live(FDiagram.FDControls.begin(), FDiagram.FDControls.end());
     const std::size_t n = live.size();
     const std::size_t m = target.Objects.size();
-
     // Each object of the target is matched with a live object of the same
     // stored form: first at the same place (shifted by what earlier matches
     // showed, one place either way followed), then by content among the
@@ -403,7 +512,7 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
 
     // Objects attached to an object that goes lose that attachment: they
     // are rebuilt too, and so, in turn, is whatever is attached to them.
-    std::unordered_set<const TDiagramControl*> going;
+    std::unordered_set<const TDiagramControl*>& going = plan.Going;
     std::vector<const TDiagramControl*> frontier;
     for (std::size_t k = 0; k < n; ++k)
         if (targetOfLive[k] < 0) {
@@ -418,20 +527,208 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
                     next.push_back(owner);
         frontier.swap(next);
     }
-    std::size_t rebuilt = 0;
     for (std::size_t k = 0; k < n; ++k) {
         if (targetOfLive[k] >= 0 && going.count(live[k])) {
             liveOfTarget[std::size_t(targetOfLive[k])] = -1;
             targetOfLive[k] = -1;
         }
     }
+    for (std::size_t k = 0; k < n; ++k)
+        if (targetOfLive[k] < 0)
+            plan.GoingInOrder.push_back(live[k]);
     for (std::size_t j = 0; j < m; ++j)
         if (liveOfTarget[j] < 0)
-            ++rebuilt;
+            plan.ReadTargets.push_back(j);
+        else
+            plan.Kept.push_back(live[std::size_t(liveOfTarget[j])]);
+}
+
+TDiagramUndoStack::TParking TDiagramUndoStack::Park(const TRestorePlan& plan)
+{
+    auto& list = FDiagram.FDControls;
+    const std::size_t n = list.size();
+    const std::size_t going = plan.GoingInOrder.size();
+    const std::size_t tail = n - going;
+    TParking parking;
+    // The objects staying that sit where the going ones are parked take
+    // the places those leave, and go back once the new ones are read.
+    std::size_t d = tail;
+    for (std::size_t place : plan.GoingPlaces) {
+        if (place >= tail)
+            break;
+        while (plan.Going.count(list[d]))
+            ++d;
+        parking.Moved.emplace_back(d, list[d]);
+        list[place] = list[d];
+        ++d;
+    }
+    for (std::size_t t = 0; t < going; ++t)
+        list[n - 1 - t] = plan.GoingInOrder[t];
+    return parking;
+}
+
+bool TDiagramUndoStack::PlaceInSlots(const TRestorePlan& plan, const TParking& parking, const std::vector<TDiagramControl*>& read,
+                                     std::vector<std::pair<TDiagramControl*, std::size_t>>& readPlaces,
+                                     std::vector<std::pair<TDiagramControl*, std::size_t>>& movedPlaces)
+{
+    auto& list = FDiagram.FDControls;
+    if (read.size() != plan.ReadTargets.size()) {
+        // Some object could not be read again: the others keep their order.
+        const std::size_t n = list.size() - read.size() + plan.GoingInOrder.size();
+        std::vector<TDiagramControl*> places(n, nullptr);
+        for (std::size_t i = 0; i + plan.GoingInOrder.size() < n; ++i)
+            places[i] = list[i];
+        for (const auto& [place, control] : parking.Moved)
+            places[place] = control;
+        std::size_t r = 0;
+        for (std::size_t s = 0; s < plan.Places.size(); ++s)
+            places[plan.Places[s]] = plan.Kept[s] ? plan.Kept[s] : r < read.size() ? read[r++] : nullptr;
+        std::deque<TDiagramControl*> order;
+        for (TDiagramControl* control : places)
+            if (control)
+                order.push_back(control);
+        list.swap(order);
+        ++FDiagram.FOrderStamp;
+        return false;
+    }
+    for (const auto& [place, control] : parking.Moved)
+        list[place] = control;
+    std::size_t r = 0;
+    for (std::size_t s = 0; s < plan.Places.size(); ++s) {
+        const std::size_t place = plan.Places[s];
+        if (plan.Kept[s]) {
+            list[place] = plan.Kept[s];
+            movedPlaces.emplace_back(plan.Kept[s], place);
+        } else {
+            readPlaces.emplace_back(read[r], place);
+            list[place] = read[r++];
+        }
+    }
+    return true;
+}
+
+bool TDiagramUndoStack::PlaceAll(const TRestorePlan& plan, const std::vector<TDiagramControl*>& read, std::size_t m,
+                                 std::vector<std::pair<TDiagramControl*, std::size_t>>& readPlaces)
+{
+    std::deque<TDiagramControl*> order;
+    std::size_t r = 0, kept = 0, next = 0;
+    for (std::size_t j = 0; j < m; ++j) {
+        if (next < plan.ReadTargets.size() && plan.ReadTargets[next] == j) {
+            ++next;
+            if (r < read.size()) {
+                readPlaces.emplace_back(read[r], j);
+                order.push_back(read[r++]);
+            }
+        } else {
+            order.push_back(plan.Kept[kept++]);
+        }
+    }
+    if (order.size() != FDiagram.FDControls.size())
+        return false;
+    FDiagram.FDControls.swap(order);
+    return true;
+}
+
+std::deque<TDiagramControl*>* TDiagramUndoStack::FamilyList(TDiagramControl* control) const
+{
+    if (control->AsBlock())
+        return &FDiagram.FBlocks;
+    if (control->AsLine())
+        return &FDiagram.FLines;
+    return nullptr;
+}
+
+bool TDiagramUndoStack::ParkFamilies(const TRestorePlan& plan, TFamilyParking& parking)
+{
+    const auto& list = FDiagram.FDControls;
+    const std::size_t n = list.size();
+    // A family list follows the z-order, so an object is found in it by its
+    // place, through the places stored for the objects met on the way.
+    auto placeOf = [&](const TDiagramControl* control, std::size_t& place) {
+        auto stored = FStored.find(control);
+        if (stored == FStored.end() || stored->second.Index >= n || list[stored->second.Index] != control)
+            return false;
+        place = stored->second.Index;
+        return true;
+    };
+    parking.Slots.resize(plan.Places.size());
+    for (std::size_t s = 0; s < plan.Places.size(); ++s) {
+        TDiagramControl* control = list[plan.Places[s]];
+        std::deque<TDiagramControl*>* family = FamilyList(control);
+        parking.Slots[s].List = family;
+        if (!family)
+            continue;
+        std::size_t low = 0, high = family->size();
+        while (low < high) {
+            const std::size_t mid = low + (high - low) / 2;
+            std::size_t place = 0;
+            if (!placeOf((*family)[mid], place))
+                return false;
+            if (place < plan.Places[s])
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        if (low >= family->size() || (*family)[low] != control)
+            return false;
+        parking.Slots[s].Index = low;
+    }
+    for (std::deque<TDiagramControl*>* family : {&FDiagram.FBlocks, &FDiagram.FLines}) {
+        // The going members in z-order, which is their order in the list.
+        std::vector<std::pair<std::size_t, TDiagramControl*>> going;
+        for (std::size_t s = 0; s < plan.Places.size(); ++s) {
+            TDiagramControl* control = list[plan.Places[s]];
+            if (parking.Slots[s].List == family && plan.Going.count(control))
+                going.emplace_back(parking.Slots[s].Index, control);
+        }
+        parking.Sizes.push_back(family->size());
+        const std::size_t tail = family->size() - going.size();
+        std::size_t d = tail;
+        for (const auto& [index, control] : going) {
+            if (index >= tail)
+                break;
+            while (plan.Going.count((*family)[d]))
+                ++d;
+            parking.Moved.push_back({family, d, (*family)[d]});
+            (*family)[index] = (*family)[d];
+            ++d;
+        }
+        for (std::size_t t = 0; t < going.size(); ++t)
+            (*family)[family->size() - 1 - t] = going[t].second;
+    }
+    return true;
+}
+
+bool TDiagramUndoStack::PlaceFamilies(const TRestorePlan& plan, const TFamilyParking& parking)
+{
+    // Each place keeps its family, or the lists are built again.
+    if (FDiagram.FBlocks.size() != parking.Sizes[0] || FDiagram.FLines.size() != parking.Sizes[1])
+        return false;
+    for (std::size_t s = 0; s < plan.Places.size(); ++s)
+        if (FamilyList(FDiagram.FDControls[plan.Places[s]]) != parking.Slots[s].List)
+            return false;
+    for (const auto& moved : parking.Moved)
+        (*moved.List)[moved.Index] = moved.Control;
+    for (std::size_t s = 0; s < plan.Places.size(); ++s)
+        if (parking.Slots[s].List)
+            (*parking.Slots[s].List)[parking.Slots[s].Index] = FDiagram.FDControls[plan.Places[s]];
+    return true;
+}
+
+bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDiagramSnapshot& now)
+{
+    const std::size_t n = FDiagram.FDControls.size();
+    const std::size_t m = target.Objects.size();
+    TRestorePlan plan;
+    if (!MatchInPlace(target, now, plan)) {
+        plan = TRestorePlan();
+        MatchAll(target, now, plan);
+    }
     // Taking objects out of the middle of the lists costs a shift each; when
     // most of the document differs, reading it whole is cheaper.
-    if (going.size() + rebuilt > std::max<std::size_t>(64, (n + m) / 4))
+    if (plan.Going.size() + plan.ReadTargets.size() > std::max<std::size_t>(64, (n + m) / 4))
         return false;
+    const std::unordered_set<const TDiagramControl*>& going = plan.Going;
 
     const bool hadObjects = n > 0;
     const bool sameHeader = SamePiece(now.Header, target.Header);
@@ -447,9 +744,23 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
         }
         // The objects that differ go first, so their names are free for
         // the ones read in their place; each goes as a Clear removes it.
-        for (std::size_t k = 0; k < n; ++k)
-            if (targetOfLive[k] < 0)
-                delete live[k];
+        // In place, they are first parked at the end of the z-order, each
+        // where it leaves from the back, so no removal searches the list.
+        // The block and line lists are handled the same way while they are
+        // known to follow the z-order.
+        TFamilyParking families;
+        bool familiesInPlace = plan.InPlace && FFamiliesInOrder && FFamiliesStamp == FDiagram.FOrderStamp
+            && ParkFamilies(plan, families);
+        TParking parking;
+        if (plan.InPlace)
+            parking = Park(plan);
+        for (TDiagramControl* control : plan.GoingInOrder)
+            delete control;
+        // An object going marks what was attached to it; those that went
+        // too must not stay listed, nor be taken for one read at their address.
+        auto& marked = FDiagram.FMarkedControls;
+        marked.erase(std::remove_if(marked.begin(), marked.end(), [&](const TDiagramControl* c) { return going.count(c) > 0; }),
+                     marked.end());
         FDiagram.Cleared();
 
         LoadingGuard loading(FDiagram);
@@ -463,9 +774,8 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
             reader.ReadProperties(FDiagram, name, header.Properties);
         }
         try {
-            for (std::size_t j = 0; j < m; ++j)
-                if (liveOfTarget[j] < 0)
-                    reader.ReadObject(ParseCompactStream(*target.Objects[j].Data));
+            for (std::size_t j : plan.ReadTargets)
+                reader.ReadObject(ParseCompactStream(*target.Objects[j].Data));
             reader.RunLoaded();
             reader.ResolveReferences();
         } catch (...) {
@@ -476,20 +786,12 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
         const std::vector<TDiagramControl*>& read = reader.ObjectsRead();
 
         // The z-order of the snapshot, with the objects read in their places.
-        std::deque<TDiagramControl*> order;
         std::vector<std::pair<TDiagramControl*, std::size_t>> readPlaces;
         readPlaces.reserve(read.size());
-        std::size_t r = 0;
-        for (std::size_t j = 0; j < m; ++j) {
-            if (liveOfTarget[j] >= 0) {
-                order.push_back(live[std::size_t(liveOfTarget[j])]);
-            } else if (r < read.size()) {
-                readPlaces.emplace_back(read[r], j);
-                order.push_back(read[r++]);
-            }
-        }
-        if (order.size() == FDiagram.FDControls.size()) {
-            FDiagram.FDControls.swap(order);
+        std::vector<std::pair<TDiagramControl*, std::size_t>> movedPlaces;
+        const bool placed = plan.InPlace ? PlaceInSlots(plan, parking, read, readPlaces, movedPlaces)
+                                         : PlaceAll(plan, read, m, readPlaces);
+        if (placed) {
             ++FDiagram.FOrderStamp;
             // The document now stands as the target: the next step starts
             // from it instead of looking up every object's stored form.
@@ -502,6 +804,8 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
                 if (control->ChangeMarked())
                     FDiagram.FMarkedControls.push_back(control);
             }
+            for (const auto& [control, j] : movedPlaces)
+                FStored.insert_or_assign(control, TStoredForm{target.Objects[j], j});
             FLastTaken.Header = target.Header;
             FLastTaken.Objects = target.Objects;
             FLastOrderStamp = FDiagram.FOrderStamp;
@@ -511,7 +815,7 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
         }
         // The block and line lists follow the z-order, as after reading the
         // whole snapshot (ordering commands move objects in the z-order only).
-        {
+        if (!(familiesInPlace && placed && PlaceFamilies(plan, families))) {
             FDiagram.FBlocks.clear();
             FDiagram.FLines.clear();
             for (TDiagramControl* control : FDiagram.FDControls) {
@@ -521,6 +825,8 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
                     FDiagram.FLines.push_back(control);
             }
         }
+        FFamiliesInOrder = true;
+        FFamiliesStamp = FDiagram.FOrderStamp;
     }
     // Reading routes again every line whose ends drifted from their anchors
     // (a line moved on its own), kept ones included. New settings may move

@@ -7,9 +7,11 @@
 #include <QByteArray>
 #include <QString>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class TDiagramDocument;
@@ -124,6 +126,57 @@ private:
     // Replaces the document by the snapshot as a load does; false when the
     // objects that differ are too many for a partial rebuild to pay.
     bool RestoreChanged(const TDiagramSnapshot& target, const TDiagramSnapshot& now);
+    // Which objects a restore keeps, which go and which are read again.
+    struct TRestorePlan {
+        // Objects keep their places but for a few (Places, ascending);
+        // otherwise the z-order is built again.
+        bool InPlace = false;
+        std::vector<std::size_t> Places;
+        // The object kept for each place (in place) or for each target
+        // object not read again (otherwise); none where one is read.
+        std::vector<TDiagramControl*> Kept;
+        std::vector<std::size_t> ReadTargets;  // ascending
+        std::unordered_set<const TDiagramControl*> Going;
+        std::vector<TDiagramControl*> GoingInOrder;  // in z-order
+        std::vector<std::size_t> GoingPlaces;        // in place: theirs
+    };
+    // Matches the snapshots place by place where only a few places differ;
+    // false when they are not so, or an object to go cannot be found cheaply.
+    bool MatchInPlace(const TDiagramSnapshot& target, const TDiagramSnapshot& now, TRestorePlan& plan);
+    void MatchAll(const TDiagramSnapshot& target, const TDiagramSnapshot& now, TRestorePlan& plan);
+    // Objects that stay, moved into the places of those going while these
+    // wait at the end of the z-order, with the places they came from.
+    struct TParking {
+        std::vector<std::pair<std::size_t, TDiagramControl*>> Moved;
+    };
+    TParking Park(const TRestorePlan& plan);
+    // The objects kept and read put in their places; false when the z-order
+    // could not be made the target's.
+    bool PlaceInSlots(const TRestorePlan& plan, const TParking& parking, const std::vector<TDiagramControl*>& read,
+                      std::vector<std::pair<TDiagramControl*, std::size_t>>& readPlaces,
+                      std::vector<std::pair<TDiagramControl*, std::size_t>>& movedPlaces);
+    // The same for the block and line lists, each place's object found in
+    // its family's list; false when one cannot be found cheaply.
+    struct TFamilyParking {
+        struct TSlot {
+            std::deque<TDiagramControl*>* List = nullptr;
+            std::size_t Index = 0;
+        };
+        struct TMoved {
+            std::deque<TDiagramControl*>* List;
+            std::size_t Index;
+            TDiagramControl* Control;
+        };
+        std::vector<TSlot> Slots;  // per place of the plan
+        std::vector<TMoved> Moved;
+        std::vector<std::size_t> Sizes;  // blocks, lines
+    };
+    std::deque<TDiagramControl*>* FamilyList(TDiagramControl* control) const;
+    bool ParkFamilies(const TRestorePlan& plan, TFamilyParking& parking);
+    // False when a place changed family: the lists are then built again.
+    bool PlaceFamilies(const TRestorePlan& plan, const TFamilyParking& parking);
+    bool PlaceAll(const TRestorePlan& plan, const std::vector<TDiagramControl*>& read, std::size_t m,
+                  std::vector<std::pair<TDiagramControl*, std::size_t>>& readPlaces);
     void RestoreWhole(const TDiagramSnapshot& target);
     // Routes again the objects whose ends drifted from their anchors, as a
     // load does, looking only at those that may have drifted when known.
@@ -151,4 +204,8 @@ private:
     // The current step is the document as last taken: true from a Push
     // until an Undo or Redo makes another step current.
     bool FCurrentIsLastTaken = false;
+    // The block and line lists follow the z-order: a restore left them so,
+    // and no object came, went or changed places since.
+    bool FFamiliesInOrder = false;
+    unsigned FFamiliesStamp = 0;
 };

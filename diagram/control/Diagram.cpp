@@ -11,6 +11,7 @@
 #include "diagram/view/DiagramBackground.h"
 #include "diagram/view/DiagramRuler.h"
 #include "diagram/view/DiagramScrollBar.h"
+#include "diagram/view/ExtentEdges.h"
 #include "diagram/view/Margins.h"
 #include "diagram/view/SnapGrid.h"
 #include "lines/CustomDiagramLine.h"
@@ -122,6 +123,7 @@ TatDiagram::TatDiagram(TComponent* owner)
 TatDiagram::~TatDiagram()
 {
     Destroying();
+    TExtentEdges::Forget(*this);
     DestroyEditor();
     CancelInsert();
     // The objects go while the control is whole: leaving, they reach its view and input.
@@ -182,6 +184,8 @@ void TatDiagram::ControlLeaving(TDiagramControl* control)
 {
     if (FHovered == control)
         FHovered = nullptr;
+    if (TExtentEdges* edges = TExtentEdges::Find(*this))
+        edges->Leaving(control);
     FInput->ControlRemoved(control);
 }
 
@@ -217,6 +221,8 @@ void TatDiagram::NotifyModified()
 
 void TatDiagram::ControlChanged(TDiagramControl* control)
 {
+    if (TExtentEdges* edges = TExtentEdges::Find(*this))
+        edges->Changed(control, FDControls.size());
     // Past a quarter of the objects, measuring them all is as cheap.
     if (!FCullValid)
         return;

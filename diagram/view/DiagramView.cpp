@@ -11,6 +11,7 @@
 #include "diagram/view/DiagramBackground.h"
 #include "diagram/view/DiagramRuler.h"
 #include "diagram/view/DiagramScrollBar.h"
+#include "diagram/view/ExtentEdges.h"
 #include "diagram/view/SnapGrid.h"
 #include "diagram/view/ViewHost.h"
 
@@ -271,22 +272,21 @@ void TatDiagram::UpdateExtent()
         const double z = FZoomFactor;
         const int w = clientW - FLeftRuler->VisibleSize();
         const int h = clientH - FTopRuler->VisibleSize();
-        int maxRight = w, maxBottom = h, extentX = 0, extentY = 0, minLeft = 0, minTop = 0;
+        // Rounding the zoomed coordinates keeps their order, so the edges of
+        // the drawing give what measuring each object would.
+        const TExtentEdges::TEdges& edges = TExtentEdges::Of(*this).Edges(*this);
+        int maxRight = w, maxBottom = h, extentX = 0, extentY = 0;
         int farRight = 0, farBottom = 0;  // in diagram units
-        for (TDiagramControl* c : FDControls) {
-            if (!c->IsShown())
-                continue;
-            TRect s = c->GetSurroundRect();
-            int left = ZoomedExtent(s.Left, z), top = ZoomedExtent(s.Top, z);
-            int right = ZoomedExtent(s.Right, z), bottom = ZoomedExtent(s.Bottom, z);
+        const int minLeft = std::min(0, ZoomedExtent(edges.Left, z));
+        const int minTop = std::min(0, ZoomedExtent(edges.Top, z));
+        if (edges.Any) {
+            const int right = ZoomedExtent(edges.Right, z), bottom = ZoomedExtent(edges.Bottom, z);
             maxRight = std::max(maxRight, right + 1);
             maxBottom = std::max(maxBottom, bottom + 1);
             extentX = std::max(extentX, right + 1);
             extentY = std::max(extentY, bottom + 1);
-            minLeft = std::min(minLeft, left);
-            minTop = std::min(minTop, top);
-            farRight = std::max(farRight, s.Right);
-            farBottom = std::max(farBottom, s.Bottom);
+            farRight = std::max(farRight, edges.Right);
+            farBottom = std::max(farBottom, edges.Bottom);
         }
         std::int64_t shiftX = minLeft < 0 ? -std::int64_t(minLeft) : 0;
         std::int64_t shiftY = minTop < 0 ? -std::int64_t(minTop) : 0;

@@ -56,9 +56,9 @@ protected:
         referenceForm->SetName(form->Name());
         reference = new TatDiagram(referenceForm.get());
         reference->SetName(diagram->Name());
-        for (int i = 0; i < 120; ++i)
+        for (int i = 0; i < BlocksAtStart(); ++i)
             NewBlock();
-        for (int i = 0; i < 90; ++i)
+        for (int i = 0; i < LinesAtStart(); ++i)
             NewLine();
         diagram->ClearUndoStack();
         texts = {diagram->SaveToText()};
@@ -68,6 +68,8 @@ protected:
         referenceForm.reset();
         StreamFixture::TearDown();
     }
+    virtual int BlocksAtStart() const { return 120; }
+    virtual int LinesAtStart() const { return 90; }
 
     TDiagramBlock* NewBlock()
     {
@@ -158,6 +160,97 @@ protected:
         }
     }
 
+    // Random edits, with walks back through the history and forward again
+    // after some of them, each Undo and Redo checked against the whole
+    // snapshot of its step.
+    void WalkRandomEdits()
+    {
+        int undos = 0, redos = 0;
+        for (int step = 0; step < 160; ++step) {
+            switch (Pick(0, 13)) {
+            case 0:
+                SelectSome(3);
+                diagram->MoveSelection(Pick(-40, 40), Pick(-40, 40) | 1);
+                Record("move");
+                break;
+            case 1: {
+                TCustomDiagramBlock* b = AnyBlock();
+                b->SetBounds(b->Left(), b->Top(), b->Width() + Pick(1, 30), b->Height() + Pick(-10, 10));
+                Record("resize");
+                break;
+            }
+            case 2:
+                if (Pick(0, 1))
+                    NewBlock();
+                else
+                    NewLine();
+                Record("insert");
+                break;
+            case 3:
+                // Blocks with lines attached go too, which lets go of the lines.
+                SelectSome(2);
+                diagram->DeleteSelection({});
+                Recorded("delete");
+                break;
+            case 4:
+                AnyObject()->FirstTextCell()->SetText(QString("text %1").arg(step));
+                Record("text edit");
+                break;
+            case 5:
+                SelectSome(2);
+                diagram->BringSelectedToFront();
+                Record("bring to front");
+                break;
+            case 6:
+                SelectSome(2);
+                diagram->SendSelectedToBack();
+                Record("send to back");
+                break;
+            case 7:
+                if (auto* line = AnyObject()->AsLine())
+                    line->Pen()->SetColor(TColor(Pick(0, 0xFFFFFF)));
+                else
+                    AnyBlock()->SetColor(TColor(Pick(0, 0xFFFFFF)));
+                Record("color");
+                break;
+            case 8:
+                SelectSome(3);
+                diagram->PasteText(diagram->CopyText());
+                Recorded("paste");
+                break;
+            case 9:
+                // A keyboard move records no step; Undo still returns to the last one.
+                SelectSome(1);
+                diagram->MoveSelection(3, 0);
+                break;
+            case 10:
+                diagram->SetZoom(Pick(5, 20) * 10);
+                Record("zoom");
+                break;
+            default:
+                // A walk back through the history, and part of the way forward again.
+                for (int n = Pick(1, 4); n > 0 && current > 0 && !HasFatalFailure(); --n) {
+                    diagram->Undo();
+                    --current;
+                    ++undos;
+                    ExpectSameAsWholeSnapshot("Undo", step);
+                }
+                for (int n = Pick(0, 3); n > 0 && current + 1 < int(texts.size()) && !HasFatalFailure(); --n) {
+                    diagram->Redo();
+                    ++current;
+                    ++redos;
+                    ExpectSameAsWholeSnapshot("Redo", step);
+                }
+                break;
+            }
+            if (HasFatalFailure())
+                return;
+        }
+        // The sequence must really have gone back and forth.
+        EXPECT_GT(undos, 20);
+        EXPECT_GT(redos, 10);
+    }
+
     std::mt19937 random{20261216};
     std::unique_ptr<TComponent> referenceForm = std::make_unique<TComponent>();
     TatDiagram* reference = nullptr;
@@ -167,90 +260,21 @@ protected:
 
 TEST_F(UndoEquivalence, EveryUndoAndRedoGivesTheWholeSnapshotOfItsStep)
 {
-    int undos = 0, redos = 0;
-    for (int step = 0; step < 160; ++step) {
-        switch (Pick(0, 13)) {
-        case 0:
-            SelectSome(3);
-            diagram->MoveSelection(Pick(-40, 40), Pick(-40, 40) | 1);
-            Record("move");
-            break;
-        case 1: {
-            TCustomDiagramBlock* b = AnyBlock();
-            b->SetBounds(b->Left(), b->Top(), b->Width() + Pick(1, 30), b->Height() + Pick(-10, 10));
-            Record("resize");
-            break;
-        }
-        case 2:
-            if (Pick(0, 1))
-                NewBlock();
-            else
-                NewLine();
-            Record("insert");
-            break;
-        case 3:
-            // Blocks with lines attached go too, which lets go of the lines.
-            SelectSome(2);
-            diagram->DeleteSelection({});
-            Recorded("delete");
-            break;
-        case 4:
-            AnyObject()->FirstTextCell()->SetText(QString("text %1").arg(step));
-            Record("text edit");
-            break;
-        case 5:
-            SelectSome(2);
-            diagram->BringSelectedToFront();
-            Record("bring to front");
-            break;
-        case 6:
-            SelectSome(2);
-            diagram->SendSelectedToBack();
-            Record("send to back");
-            break;
-        case 7:
-            if (auto* line = AnyObject()->AsLine())
-                line->Pen()->SetColor(TColor(Pick(0, 0xFFFFFF)));
-            else
-                AnyBlock()->SetColor(TColor(Pick(0, 0xFFFFFF)));
-            Record("color");
-            break;
-        case 8:
-            SelectSome(3);
-            diagram->PasteText(diagram->CopyText());
-            Recorded("paste");
-            break;
-        case 9:
-            // A keyboard move records no step; Undo still returns to the last one.
-            SelectSome(1);
-            diagram->MoveSelection(3, 0);
-            break;
-        case 10:
-            diagram->SetZoom(Pick(5, 20) * 10);
-            Record("zoom");
-            break;
-        default:
-            // A walk back through the history, and part of the way forward again.
-            for (int n = Pick(1, 4); n > 0 && current > 0 && !HasFatalFailure(); --n) {
-                diagram->Undo();
-                --current;
-                ++undos;
-                ExpectSameAsWholeSnapshot("Undo", step);
-            }
-            for (int n = Pick(0, 3); n > 0 && current + 1 < int(texts.size()) && !HasFatalFailure(); --n) {
-                diagram->Redo();
-                ++current;
-                ++redos;
-                ExpectSameAsWholeSnapshot("Redo", step);
-            }
-            break;
-        }
-        if (HasFatalFailure())
-            return;
-    }
-    // The sequence must really have gone back and forth.
-    EXPECT_GT(undos, 20);
-    EXPECT_GT(redos, 10);
+    WalkRandomEdits();
+}
+
+// Enough objects that the snapshots' pieces span several shared chunks, so
+// Undo and Redo skip the chunks two steps share and rebuild objects in their
+// places.
+class UndoEquivalenceAcrossChunks : public UndoEquivalence {
+protected:
+    int BlocksAtStart() const override { return 420; }
+    int LinesAtStart() const override { return 330; }
+};
+
+TEST_F(UndoEquivalenceAcrossChunks, EveryUndoAndRedoGivesTheWholeSnapshotOfItsStep)
+{
+    WalkRandomEdits();
 }
 
 // Undoing a step that changed nothing but settings keeps every object, yet
@@ -306,6 +330,34 @@ TEST_F(UndoEquivalence, AMovedBlockComesBackWithItsLinesAttachedToIt)
     const QByteArray before = diagram->SaveToText();
     back->SetLeft(back->Left() + 7);
     EXPECT_NE(diagram->SaveToText(), before);
+}
+
+// Two objects that only traded places in the z-order are the same objects
+// afterwards, put back in their places; only the edited block and what hangs
+// on it are replaced.
+TEST_F(UndoEquivalenceAcrossChunks, ObjectsThatOnlyTradedPlacesAreKept)
+{
+    const int last = diagram->DControlCount() - 1;
+    TDiagramControl* front = diagram->DControls(last);
+    TDiagramControl* second = diagram->DControls(last - 1);
+    auto* edited = static_cast<TDiagramBlock*>(diagram->Blocks(300));
+    std::unordered_set<const TDiagramControl*> replaced{edited};
+    for (const TLinkPoint* referrer : edited->AnchorReferrers())
+        replaced.insert(referrer->Owner());
+    ASSERT_FALSE(replaced.count(front) || replaced.count(second));
+    diagram->BringToFront(second);
+    edited->SetTop(edited->Top() + 40);
+    Record("edit");
+
+    std::vector<const TDiagramControl*> removedObjects;
+    diagram->OnRemoveDControl = [&](TObject*, TDiagramControl* c) { removedObjects.push_back(c); };
+    diagram->Undo();
+    --current;
+    diagram->OnRemoveDControl = nullptr;
+    EXPECT_EQ(diagram->DControls(last), front);
+    EXPECT_EQ(diagram->DControls(last - 1), second);
+    EXPECT_EQ(std::unordered_set<const TDiagramControl*>(removedObjects.begin(), removedObjects.end()), replaced);
+    ExpectSameAsWholeSnapshot("Undo", 0);
 }
 
 } // namespace
