@@ -88,11 +88,8 @@ BENCHMARK(BM_PageCount)->Unit(benchmark::kMillisecond);
 void BM_PreviewPages(benchmark::State& state)
 {
     Flowchart& c = Chart();
-    for (auto _ : state) {
-        const int pages = c.diagram->PageCount();
-        for (int n = 1; n <= pages; ++n)
-            benchmark::DoNotOptimize(c.diagram->PageMetafile(n));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(c.diagram->PageMetafiles());
 }
 BENCHMARK(BM_PreviewPages)->Unit(benchmark::kMillisecond);
 
