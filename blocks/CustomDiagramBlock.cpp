@@ -780,9 +780,18 @@ void TCustomDiagramBlock::DrawBlock(TCanvas* canvas, const TRect& r)
         ClipToShape(canvas);
         FGradient->Paint(canvas, r, Angle());
     }
-    canvas->Pen()->Assign(*FPen);
-    canvas->Brush()->Assign(selected ? *FSelBrush : *FBrush);
-    drawShape(r);
+    // Over the opaque fill, a clear brush would only outline the figure again
+    // with the same pen, which changes no pixel; a printed page would carry
+    // every outline twice.
+    const TBrush& brush = selected ? *FSelBrush : *FBrush;
+    const TDiagramDocument* d = Diagram();
+    const bool outlined = !FTransparent && !FGradient->Visible() && brush.Style() == bsClear && FPen->Mode() == pmCopy
+        && !(d && d->OnDrawShape);
+    if (!outlined) {
+        canvas->Pen()->Assign(*FPen);
+        canvas->Brush()->Assign(brush);
+        drawShape(r);
+    }
     if (!FBitmap->Empty()) {
         ClipGuard clip(canvas);
         ClipToShape(canvas);

@@ -3,10 +3,12 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
 #include <QPixmap>
 #include <QPolygon>
 #include <QRegion>
@@ -31,6 +33,15 @@ TColor FromQColor(const QColor& color)
     return RGB(color.red(), color.green(), color.blue());
 }
 
+// What a drawing font is made from; the same key makes the same font.
+struct TFontKey {
+    QString Name;
+    int PixelHeight = 0;
+    TFontStyles Style;
+    bool FixedPitch = false;
+    friend bool operator==(const TFontKey&, const TFontKey&) = default;
+};
+
 struct TCanvas::State {
     QPainter* Painter = nullptr;
     std::unique_ptr<QPainter> OwnPainter;
@@ -38,36 +49,13 @@ struct TCanvas::State {
     QRegion Clip;
     QRegion BaseClip;
     bool HasBaseClip = false;
-
-    // Text is measured several times over while a cell is laid out and
-    // drawn (wrapping, aligning, the background), and every measurement
-    // shapes the text again: the font last given to the painter, its
-    // metrics and the last few extents measured with it are kept.
-    QFont Prepared;
-    QString PreparedName;
-    int PreparedPixels = 0;
-    TFontStyles PreparedStyle;
-    TFontPitch PreparedPitch = fpDefault;
-    std::optional<QFontMetrics> Metrics;
-    struct Extent {
-        QString Text;
-        int Width = 0;
-    };
-    std::array<Extent, 4> Extents;
-    size_t NextExtent = 0;
-    bool HasExtent[4] = {};
-
-    int Width(const QString& text)
-    {
-        for (size_t i = 0; i < Extents.size(); ++i)
-            if (HasExtent[i] && Extents[i].Text == text)
-                return Extents[i].Width;
-        const int w = Metrics->horizontalAdvance(text);
-        Extents[NextExtent] = {text, w};
-        HasExtent[NextExtent] = true;
-        NextExtent = (NextExtent + 1) % Extents.size();
-        return w;
-    }
+    // The font last made for the painter, its metrics and the widths measured
+    // with it: a text cell measures each line for wrapping, for placing and
+    // for drawing, and shaping the same text again gives the same width.
+    TFontKey FontKey;
+    QFont Font;
+    std::unique_ptr<QFontMetrics> Metrics;
+    QHash<QString, int> Widths;
 };
 
 namespace {
@@ -114,6 +102,18 @@ Qt::BrushStyle QtBrushStyle(TBrushStyle style)
 QBrush QtBrush(const TBrush& brush)
 {
     return QBrush(ToQColor(brush.Color()), QtBrushStyle(brush.Style()));
+}
+
+// The one-pixel solid pen of figures. Text takes its colour from the pen
+// alone; drawn with this pen rather than one of its own, text between
+// outlines changes no pen, which a printed page would record every time.
+QPen ThinPen(const QColor& color)
+{
+    QPen pen(color);
+    pen.setWidth(0);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
 }
 
 QPolygon ToQPolygon(const TPointArray& points)
@@ -249,9 +249,7 @@ bool TCanvas::PreparePen(bool)
     int width = FPen->Width();
     if (width <= 1) {
         // Thin pens are cosmetic: one pixel whatever the transform, no last pixel.
-        pen.setWidth(0);
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::MiterJoin);
+        pen = ThinPen(color);
         // The window system's cosmetic dash patterns, in pixels.
         switch (style) {
         case psDash: pen.setDashPattern({18, 6}); break;
@@ -273,7 +271,11 @@ bool TCanvas::PreparePen(bool)
 
 void TCanvas::PrepareBrush()
 {
-    FState->Painter->setBrush(QtBrush(*FBrush));
+    // The painter takes any brush it is given as a change, and a printed page
+    // then records the same fill colour before every figure.
+    const QBrush brush = QtBrush(*FBrush);
+    if (FState->Painter->brush() != brush)
+        FState->Painter->setBrush(brush);
 }
 
 bool TCanvas::PrepareFigure()
@@ -289,28 +291,40 @@ bool TCanvas::PrepareFigure()
 void TCanvas::PrepareFont()
 {
     State& st = *FState;
-    const int pixels = std::max(1, FontPixelHeight());
-    const TFontStyles s = FFont->Style();
-    // Someone drawing through Painter() may have changed the font.
-    if (st.Metrics && st.PreparedPixels == pixels && st.PreparedStyle == s && st.PreparedPitch == FFont->Pitch()
-        && st.PreparedName == FFont->Name() && st.Painter->font() == st.Prepared)
-        return;
-    QFont f(FFont->Name());
-    f.setPixelSize(pixels);
-    f.setBold(s.Contains(fsBold));
-    f.setItalic(s.Contains(fsItalic));
-    f.setUnderline(s.Contains(fsUnderline));
-    f.setStrikeOut(s.Contains(fsStrikeOut));
-    if (FFont->Pitch() == fpFixed)
-        f.setFixedPitch(true);
-    st.Painter->setFont(f);
-    st.Prepared = st.Painter->font();
-    st.PreparedName = FFont->Name();
-    st.PreparedPixels = pixels;
-    st.PreparedStyle = s;
-    st.PreparedPitch = FFont->Pitch();
-    st.Metrics.emplace(st.Prepared, Device());
-    std::fill(std::begin(st.HasExtent), std::end(st.HasExtent), false);
+    TFontKey key{FFont->Name(), std::max(1, FontPixelHeight()), FFont->Style(), FFont->Pitch() == fpFixed};
+    if (!st.Metrics || !(key == st.FontKey)) {
+        QFont f(key.Name);
+        f.setPixelSize(key.PixelHeight);
+        f.setBold(key.Style.Contains(fsBold));
+        f.setItalic(key.Style.Contains(fsItalic));
+        f.setUnderline(key.Style.Contains(fsUnderline));
+        f.setStrikeOut(key.Style.Contains(fsStrikeOut));
+        if (key.FixedPitch)
+            f.setFixedPitch(true);
+        st.Painter->setFont(f);
+        // The painter completes the font from its device; measure what it draws.
+        st.Font = st.Painter->font();
+        st.FontKey = std::move(key);
+        st.Metrics = std::make_unique<QFontMetrics>(st.Font, Device());
+        st.Widths.clear();
+    } else if (!(st.Painter->font() == st.Font)) {
+        // Graphics that draw themselves may have left another font behind.
+        st.Painter->setFont(st.Font);
+    }
+}
+
+int TCanvas::PreparedTextWidth(const QString& text) const
+{
+    State& st = *FState;
+    auto it = st.Widths.constFind(text);
+    if (it != st.Widths.constEnd())
+        return *it;
+    const int width = st.Metrics->horizontalAdvance(text);
+    // Labels are short and few repeat; the cache only has to outlive a cell.
+    if (st.Widths.size() >= 256)
+        st.Widths.clear();
+    st.Widths.insert(text, width);
+    return width;
 }
 
 // ---- figures
@@ -466,24 +480,40 @@ void TCanvas::TextOut(int x, int y, const QString& text)
     QPainter& p = *FState->Painter;
     PrepareFont();
     const QFontMetrics& fm = *FState->Metrics;
-    int width = FState->Width(text);
-    p.save();
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.translate(x, y);
-    if (FFont->Orientation() != 0)
-        p.rotate(-FFont->Orientation() / 10.0);
-    if (FBrush->Style() == bsSolid)
-        p.fillRect(QRect(0, 0, width, fm.height()), ToQColor(FBrush->Color()));
-    p.setPen(ToQColor(FFont->Color()));
-    p.drawText(QPoint(0, fm.ascent()), text);
-    p.restore();
+    const int width = PreparedTextWidth(text);
+    const int orientation = FFont->Orientation();
+    // Level text needs no turn: drawn at its place, a printed page does not
+    // carry a saved state and a moved origin for every label.
+    if (orientation == 0) {
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (FBrush->Style() == bsSolid)
+            p.fillRect(QRect(x, y, width, fm.height()), ToQColor(FBrush->Color()));
+        p.setPen(ThinPen(ToQColor(FFont->Color())));
+        p.drawText(QPoint(x, y + fm.ascent()), text);
+    } else {
+        p.save();
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.translate(x, y);
+        p.rotate(-orientation / 10.0);
+        if (FBrush->Style() == bsSolid)
+            p.fillRect(QRect(0, 0, width, fm.height()), ToQColor(FBrush->Color()));
+        p.setPen(ThinPen(ToQColor(FFont->Color())));
+        p.drawText(QPoint(0, fm.ascent()), text);
+        p.restore();
+    }
     FPenPos = {x + width, y};
 }
 
 TSize TCanvas::TextExtent(const QString& text) const
 {
     const_cast<TCanvas*>(this)->PrepareFont();
-    return {FState->Width(text), FState->Metrics->height()};
+    return {PreparedTextWidth(text), FState->Metrics->height()};
+}
+
+int TCanvas::TextHeight() const
+{
+    const_cast<TCanvas*>(this)->PrepareFont();
+    return FState->Metrics->height();
 }
 
 // ---- clipping

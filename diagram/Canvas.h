@@ -96,8 +96,8 @@ public:
     void TextOut(int x, int y, const QString& text);
     TSize TextExtent(const QString& text) const;
     int TextWidth(const QString& text) const { return TextExtent(text).cx; }
-    // Ascent plus descent of the canvas font.
-    int TextHeight(const QString& text = QStringLiteral("Wg")) const { return TextExtent(text).cy; }
+    // Ascent plus descent of the canvas font, whatever the text.
+    int TextHeight() const;
 
     // ---- clipping, in canvas coordinates whatever the world transform.
     // Each call replaces the clip region in force (within the base clip).
@@ -142,6 +142,8 @@ private:
     // without a pen is widened to fill the pixels the outline would reach.
     QRectF PenFigureRect(int left, int top, int right, int bottom, bool curved) const;
     void PrepareFont();
+    // The width of a text in the prepared font.
+    int PreparedTextWidth(const QString& text) const;
     void ApplyClip();
     void ApplyTransform();
 

@@ -32,6 +32,7 @@ class QImage;
 class QPicture;
 enum TExportExtent : int;
 struct TExportArea;
+struct TPageGeometry;
 
 enum TDiagramKeyAction { kaEscape, kaMove, kaPage, kaResize, kaSelect };
 using TDiagramKeyActions = TSet<TDiagramKeyAction>;
@@ -159,6 +160,8 @@ public:
     void Print();
     // Page N as it prints, recorded; the caller owns it.
     std::unique_ptr<QPicture> PageMetafile(int page);
+    // Every page as PageMetafile records it, the pages measured once.
+    std::vector<std::unique_ptr<QPicture>> PageMetafiles();
     TExportArea GetExportExtent(TExportExtent kind) const;
     void CopyToBitmap(QImage& bitmap, TExportExtent kind);
     void CopyBitmapToClipboard(TExportExtent kind);
@@ -365,6 +368,8 @@ private:
     // Paints one object when it meets the clip rectangle.
     void DrawControl(TCanvas* canvas, TDiagramControl* control, const TRect& clip);
     void UpdateCullRects();
+    // Page N of a measured set of pages, recorded as it prints.
+    std::unique_ptr<QPicture> RecordPage(const TPageGeometry& geometry, TSize grid, int page);
     // Output units per diagram unit on each axis in the current output mode.
     TPointX OutputScale() const;
     void DrawRulers(TCanvas* canvas, const TRect& clip);

@@ -83,6 +83,25 @@ std::unique_ptr<QPicture> TatDiagram::PageMetafile(int page)
     const TPageGeometry g = MeasurePages(*this);
     const TSize grid = PageGrid(g, DrawingFarCorner(*this));
     CheckPageNumber(page, grid.cx * grid.cy);
+    return RecordPage(g, grid, page);
+}
+
+// Measuring the drawing's extent walks every object, so a whole set of pages
+// is measured once rather than once a page.
+std::vector<std::unique_ptr<QPicture>> TatDiagram::PageMetafiles()
+{
+    SetPrintZoomFactor(1.0);
+    const TPageGeometry g = MeasurePages(*this);
+    const TSize grid = PageGrid(g, DrawingFarCorner(*this));
+    std::vector<std::unique_ptr<QPicture>> pages;
+    pages.reserve(std::size_t(grid.cx * grid.cy));
+    for (int n = 1; n <= grid.cx * grid.cy; ++n)
+        pages.push_back(RecordPage(g, grid, n));
+    return pages;
+}
+
+std::unique_ptr<QPicture> TatDiagram::RecordPage(const TPageGeometry& g, TSize grid, int page)
+{
     auto picture = std::make_unique<QPicture>();
     picture->setBoundingRect(QRect(0, 0, g.Page.Width, g.Page.Height));
     {

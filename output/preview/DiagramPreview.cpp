@@ -160,10 +160,7 @@ void TfmDiagramPreview::SetupPreview(TatDiagram* diagram)
     FPreviewZoom = 1.0;
     FPagePreview->SetPage(nullptr);
     FPages.clear();
-    const int count = diagram->PageCount();
-    FPages.reserve(std::size_t(count));
-    for (int n = 1; n <= count; ++n)
-        FPages.push_back(diagram->PageMetafile(n));
+    FPages = diagram->PageMetafiles();
     // The pages keep the size they were rendered at, whatever the print
     // dialog changes later.
     const TPrinterPage page = CurrentPrinterPage();

@@ -439,6 +439,57 @@ TEST(Canvas, FontHeightIsNegativePixelsAndKeepsItsPointSizeAtOtherResolutions)
     EXPECT_EQ(canvas.TextWidth(""), 0);
 }
 
+// Widths are remembered per font: every change of the font must measure anew.
+TEST(Canvas, TextWidthsFollowEveryChangeOfTheFont)
+{
+    struct Case {
+        const char* what;
+        void (*change)(TFont&);
+    };
+    const Case cases[] = {
+        {"height", [](TFont& f) { f.SetHeight(-30); }},
+        {"name", [](TFont& f) { f.SetName("DejaVu Sans Mono"); }},
+        {"bold", [](TFont& f) { f.SetStyle(TFontStyles{fsBold}); }},
+    };
+    const QString text = QStringLiteral("Wide awake, milling 1234");
+    for (const Case& c : cases) {
+        QImage used = WhiteImage(), fresh = WhiteImage();
+        TCanvas canvas(&used);
+        canvas.Font()->SetName("Liberation Sans");
+        canvas.Font()->SetHeight(-16);
+        const TSize before = canvas.TextExtent(text);
+        c.change(*canvas.Font());
+        TCanvas reference(&fresh);
+        reference.Font()->Assign(*canvas.Font());
+        const TSize after = canvas.TextExtent(text);
+        EXPECT_EQ(after, reference.TextExtent(text)) << c.what;
+        EXPECT_NE(after, before) << c.what;
+    }
+}
+
+// A picture or metafile drawn through the painter may leave its own font.
+TEST(Canvas, TextKeepsTheCanvasFontAfterTheRawPainterChangedIt)
+{
+    QImage img = WhiteImage(200, 60);
+    TRect first, second;
+    {
+        TCanvas canvas(&img);
+        canvas.Font()->SetName("Liberation Sans");
+        canvas.Font()->SetHeight(-12);
+        canvas.Brush()->SetStyle(bsClear);
+        canvas.TextOut(5, 5, "HHH");
+        first = InkBox(img);
+        QFont huge(QStringLiteral("Liberation Sans"));
+        huge.setPixelSize(40);
+        canvas.Painter()->setFont(huge);
+        canvas.TextOut(105, 5, "HHH");
+    }
+    QImage right = img.copy(100, 0, 100, 60);
+    second = InkBox(right);
+    EXPECT_EQ(second.Width(), first.Width());
+    EXPECT_EQ(second.Height(), first.Height());
+}
+
 TEST(Canvas, TextIsDrawnBelowAndRightOfItsReferencePoint)
 {
     QImage img = WhiteImage(100, 40);

@@ -437,6 +437,40 @@ TEST_F(BlockFixture, TransparentBlocksSkipTheFill)
     EXPECT_EQ(PixelAt(img, 5, 15), clBlack);
 }
 
+// The outline is the last thing a block's fill passes leave. An inverting
+// pen still goes over it twice: once would leave the edge white here.
+TEST_F(BlockFixture, OutlineLiesOverEveryFill)
+{
+    struct Case {
+        const char* what;
+        void (*setUp)(TDiagramBlock*);
+    };
+    const Case cases[] = {
+        {"clear brush", [](TDiagramBlock*) {}},
+        {"gradient",
+         [](TDiagramBlock* b) {
+             b->Gradient()->SetVisible(true);
+             b->Gradient()->SetStartColor(clRed);
+             b->Gradient()->SetEndColor(clRed);
+         }},
+        {"hatched brush",
+         [](TDiagramBlock* b) {
+             b->Brush()->SetStyle(bsCross);
+             b->Brush()->SetColor(clRed);
+         }},
+        {"inverting pen", [](TDiagramBlock* b) { b->Pen()->SetMode(pmNot); }},
+    };
+    for (const Case& c : cases) {
+        TDiagramBlock* b = AddBlock(5, 5, 30, 30);
+        b->SetColor(clYellow);
+        c.setUp(b);
+        const QImage img = Paint(b, 50, 50);
+        EXPECT_EQ(PixelAt(img, 5, 20), clBlack) << c.what;
+        EXPECT_EQ(PixelAt(img, 20, 5), clBlack) << c.what;
+        delete b;
+    }
+}
+
 TEST_F(BlockFixture, GradientIsClippedToTheShape)
 {
     TDiagramBlock* b = AddBlock(0, 0, 40, 40);

@@ -22,15 +22,15 @@ namespace {
 constexpr int kShrink = 5;
 
 struct PageMetafile : OutputFixture {
-    QImage Render(int page)
+    QImage Render(int page) { return Render(*diagram->PageMetafile(page)); }
+    static QImage Render(const QPicture& picture)
     {
-        std::unique_ptr<QPicture> picture = diagram->PageMetafile(page);
-        EXPECT_EQ(picture->boundingRect(), QRect(0, 0, 5100, 6600));
+        EXPECT_EQ(picture.boundingRect(), QRect(0, 0, 5100, 6600));
         QImage image(5100 / kShrink, 6600 / kShrink, QImage::Format_RGB32);
         image.fill(Qt::black);
         QPainter painter(&image);
         painter.scale(1.0 / kShrink, 1.0 / kShrink);
-        painter.drawPicture(0, 0, *picture);
+        painter.drawPicture(0, 0, picture);
         return image;
     }
     // A diagram point where it lands on page 1, in the shrunk picture.
@@ -56,6 +56,21 @@ TEST_F(PageMetafile, SecondPageShowsTheNextTile)
     // Page 2 starts 800 units to the right.
     EXPECT_EQ(PixelAt(page, OnPage(150), OnPage(150)), clRed);
     EXPECT_EQ(PixelAt(page, OnPage(10), OnPage(150)), clWhite);
+}
+
+TEST_F(PageMetafile, AllPagesAtOnceAreThePagesOneByOne)
+{
+    // Four pages, two by two, each with something of its own.
+    AddBlock(Rect(100, 100, 300, 200));
+    AddBlock(Rect(900, 100, 1000, 200), clRed);
+    AddBlock(Rect(100, 1100, 200, 1200), clGreen);
+    AddBlock(Rect(850, 1050, 950, 1150), clYellow);
+    ASSERT_EQ(diagram->PageCount(), 4);
+    const std::vector<std::unique_ptr<QPicture>> pages = diagram->PageMetafiles();
+    ASSERT_EQ(pages.size(), 4u);
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(Render(*pages[std::size_t(n - 1)]), Render(n)) << "page " << n;
+    EXPECT_EQ(diagram->OutputMode(), omScreen);
 }
 
 TEST_F(PageMetafile, NothingSurvivesInTheMargins)
