@@ -5,6 +5,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -80,21 +81,15 @@ TPngWriter::TPngWriter(QFileDevice* file, int width, int height, QImage::Format 
     header.append("\x08\x02\x00\x00\x00", 5);
     WriteChunk("IHDR", header);
 
-    // Address space only: pages come when a band is drawn and go when it is written.
     FBytesPerLine = ((qsizetype(width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
-    FMemorySize = std::size_t(FBytesPerLine) * std::size_t(height);
-    void* memory = ::mmap(nullptr, FMemorySize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (memory == MAP_FAILED)
-        throw EDiagramError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels").arg(width).arg(height));
-    FMemory = static_cast<unsigned char*>(memory);
-    FFormat = format;
-    FPicture = QImage(FMemory, width, height, FBytesPerLine, format);
-
     if (threads <= 0)
         threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     // One band more than there are workers: the one being drawn.
     FBands.resize(std::size_t(threads) + 1);
     try {
+        MapPicture();
+        FFormat = format;
+        FPicture = QImage(FMemory, width, height, FBytesPerLine, format);
         FWorkers.reserve(std::size_t(threads));
         for (int i = 0; i < threads; ++i)
             FWorkers.emplace_back([this] { Work(); });
@@ -102,6 +97,57 @@ TPngWriter::TPngWriter(QFileDevice* file, int width, int height, QImage::Format 
         Stop();
         throw;
     }
+}
+
+void TPngWriter::MapPicture()
+{
+    // Rows in a band: enough that a band's compression is worth a thread, and
+    // a whole number of pages, so that the ring can be mapped band by band.
+    const qsizetype page = qsizetype(::sysconf(_SC_PAGESIZE));
+    const qsizetype rowsPerPage = page / std::gcd(FBytesPerLine, page);
+    FBandRows = int((512 + rowsPerPage - 1) / rowsPerPage * rowsPerPage);
+    const std::size_t bandBytes = std::size_t(FBandRows) * std::size_t(FBytesPerLine);
+    const std::size_t bands = (std::size_t(FHeight) + std::size_t(FBandRows) - 1) / std::size_t(FBandRows);
+    const std::size_t ring = std::min(bands, FBands.size());
+    const auto fail = [this] {
+        throw EDiagramError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels").arg(FWidth).arg(FHeight));
+    };
+    const int fd = ::memfd_create("picture", MFD_CLOEXEC);
+    if (fd < 0)
+        fail();
+    if (::ftruncate(fd, off_t(ring * bandBytes)) != 0) {
+        ::close(fd);
+        fail();
+    }
+    FMemorySize = bands * bandBytes;
+    void* memory = ::mmap(nullptr, FMemorySize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (memory == MAP_FAILED) {
+        ::close(fd);
+        fail();
+    }
+    FMemory = static_cast<unsigned char*>(memory);
+    FRing = fd;
+    FRingBands = ring;
+    MapBand(0);
+}
+
+// Puts the band's place in the ring under its rows of the picture, with its
+// pages present, so that drawing does not fault page by page.
+void TPngWriter::MapBand(int index)
+{
+    const std::size_t bandBytes = std::size_t(FBandRows) * std::size_t(FBytesPerLine);
+    if (::mmap(FMemory + std::size_t(index) * bandBytes, bandBytes, PROT_READ | PROT_WRITE,
+               MAP_SHARED | MAP_FIXED | MAP_POPULATE, FRing, off_t(std::size_t(index) % FRingBands * bandBytes))
+        == MAP_FAILED)
+        throw EDiagramError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels").arg(FWidth).arg(FHeight));
+}
+
+// A written band's rows become reserved address space again.
+void TPngWriter::UnmapBand(int index)
+{
+    const std::size_t bandBytes = std::size_t(FBandRows) * std::size_t(FBytesPerLine);
+    ::mmap(FMemory + std::size_t(index) * bandBytes, bandBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED,
+           -1, 0);
 }
 
 TPngWriter::~TPngWriter()
@@ -120,7 +166,12 @@ void TPngWriter::Stop()
         t.join();
     FWorkers.clear();
     FPicture = QImage();
-    ::munmap(FMemory, FMemorySize);
+    if (FMemory)
+        ::munmap(FMemory, FMemorySize);
+    FMemory = nullptr;
+    if (FRing >= 0)
+        ::close(FRing);
+    FRing = -1;
 }
 
 void TPngWriter::Submit()
@@ -141,6 +192,8 @@ void TPngWriter::Submit()
     // The band slot of the next one must be free before it is drawn.
     if (FNext >= held)
         WriteBands(FNext - held + 1);
+    if (!AtEnd())
+        MapBand(FNext);
 }
 
 void TPngWriter::Finish()
@@ -234,21 +287,10 @@ void TPngWriter::WriteBands(int until)
             std::rethrow_exception(band.Error);
         Write(band.Chunk);
         band.Chunk = QByteArray();
-        Release(band);
+        UnmapBand(FWritten);
         FAdler = adler32_combine64(FAdler, band.Adler, band.Length);
         ++FWritten;
     }
-}
-
-void TPngWriter::Release(const TBand& band)
-{
-    // Whole pages only: the page a band ends in also holds the next band's first row.
-    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
-    const std::size_t first = (std::size_t(band.Top) * std::size_t(FBytesPerLine) + page - 1) / page * page;
-    const std::size_t end = band.Last ? FMemorySize
-                                      : std::size_t(band.Top + band.Rows) * std::size_t(FBytesPerLine) / page * page;
-    if (end > first)
-        ::madvise(FMemory + first, end - first, MADV_DONTNEED);
 }
 
 void TPngWriter::Write(const QByteArray& bytes)

@@ -3,9 +3,10 @@
 // hundred million pixels is never held whole. The caller draws each band
 // into the picture while the bands before it are filtered and compressed on
 // the other cores; each band is compressed on its own and the pieces are
-// joined into the one compressed stream the format wants. The picture's
-// memory is reserved, not taken: only the bands being drawn or written take
-// memory, and a band gives its memory back once it is in the file.
+// joined into the one compressed stream the format wants. The picture is
+// one image to draw into, but its memory is a ring of a few bands mapped
+// over and over along it: a band's memory is drawn into again once the band
+// it held is in the file.
 #include <QImage>
 #include <algorithm>
 #include <condition_variable>
@@ -19,10 +20,6 @@ class QFileDevice;
 
 class TPngWriter {
 public:
-    // Rows in a band: enough that a band's compression is worth a thread,
-    // few enough that the bands in flight stay small beside the picture.
-    static constexpr int BandRows = 512;
-
     // Writes the file header. The picture has the given pixel format (any
     // that QImage converts to 32 bits); threads 0 uses every core.
     TPngWriter(QFileDevice* file, int width, int height, QImage::Format format, int threads = 0);
@@ -34,8 +31,8 @@ public:
     // then Submit() hands them over; no other rows may be touched meanwhile.
     QImage& Picture() { return FPicture; }
     bool AtEnd() const { return NextTop() >= FHeight; }
-    int NextTop() const { return FNext * BandRows; }
-    int NextRows() const { return std::min(BandRows, FHeight - NextTop()); }
+    int NextTop() const { return FNext * FBandRows; }
+    int NextRows() const { return std::min(FBandRows, FHeight - NextTop()); }
     void Submit();
     // Writes what is left and the file's end; every row must have been submitted.
     void Finish();
@@ -53,11 +50,13 @@ private:
         long long Length = 0;
     };
 
+    void MapPicture();
+    void MapBand(int index);
+    void UnmapBand(int index);
     void Stop();
     void Work();
     void Compress(TBand& band, std::vector<unsigned char>& rows) const;
     void WriteBands(int until);
-    void Release(const TBand& band);
     void Write(const QByteArray& bytes);
     void WriteChunk(const char* type, const QByteArray& data);
 
@@ -66,6 +65,10 @@ private:
     int FHeight;
     unsigned char* FMemory = nullptr;
     std::size_t FMemorySize = 0;
+    int FBandRows = 0;
+    // The memory of the bands in flight, and how many bands it holds.
+    int FRing = -1;
+    std::size_t FRingBands = 0;
     qsizetype FBytesPerLine = 0;
     QImage::Format FFormat = QImage::Format_RGB32;
     QImage FPicture;
