@@ -5,9 +5,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
-#include <numeric>
-#include <sys/mman.h>
-#include <unistd.h>
+#include <cstdint>
 #include <zlib.h>
 
 #include "diagram/Errors.h"
@@ -87,9 +85,8 @@ TPngWriter::TPngWriter(QFileDevice* file, int width, int height, QImage::Format 
     // One band more than there are workers: the one being drawn.
     FBands.resize(std::size_t(threads) + 1);
     try {
-        MapPicture();
         FFormat = format;
-        FPicture = QImage(FMemory, width, height, FBytesPerLine, format);
+        ShowBand(0);
         FWorkers.reserve(std::size_t(threads));
         for (int i = 0; i < threads; ++i)
             FWorkers.emplace_back([this] { Work(); });
@@ -99,55 +96,18 @@ TPngWriter::TPngWriter(QFileDevice* file, int width, int height, QImage::Format 
     }
 }
 
-void TPngWriter::MapPicture()
+// The picture as the caller sees it while drawing the next band: an image of
+// the whole picture's size whose rows of that band lie in the band's memory.
+// Drawing is clipped to those rows, so no other row is ever reached; the
+// same memory under the same addresses serves every band that uses it.
+void TPngWriter::ShowBand(int index)
 {
-    // Rows in a band: enough that a band's compression is worth a thread, and
-    // a whole number of pages, so that the ring can be mapped band by band.
-    const qsizetype page = qsizetype(::sysconf(_SC_PAGESIZE));
-    const qsizetype rowsPerPage = page / std::gcd(FBytesPerLine, page);
-    FBandRows = int((512 + rowsPerPage - 1) / rowsPerPage * rowsPerPage);
-    const std::size_t bandBytes = std::size_t(FBandRows) * std::size_t(FBytesPerLine);
-    const std::size_t bands = (std::size_t(FHeight) + std::size_t(FBandRows) - 1) / std::size_t(FBandRows);
-    const std::size_t ring = std::min(bands, FBands.size());
-    const auto fail = [this] {
-        throw EDiagramError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels").arg(FWidth).arg(FHeight));
-    };
-    const int fd = ::memfd_create("picture", MFD_CLOEXEC);
-    if (fd < 0)
-        fail();
-    if (::ftruncate(fd, off_t(ring * bandBytes)) != 0) {
-        ::close(fd);
-        fail();
-    }
-    FMemorySize = bands * bandBytes;
-    void* memory = ::mmap(nullptr, FMemorySize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (memory == MAP_FAILED) {
-        ::close(fd);
-        fail();
-    }
-    FMemory = static_cast<unsigned char*>(memory);
-    FRing = fd;
-    FRingBands = ring;
-    MapBand(0);
-}
-
-// Puts the band's place in the ring under its rows of the picture, with its
-// pages present, so that drawing does not fault page by page.
-void TPngWriter::MapBand(int index)
-{
-    const std::size_t bandBytes = std::size_t(FBandRows) * std::size_t(FBytesPerLine);
-    if (::mmap(FMemory + std::size_t(index) * bandBytes, bandBytes, PROT_READ | PROT_WRITE,
-               MAP_SHARED | MAP_FIXED | MAP_POPULATE, FRing, off_t(std::size_t(index) % FRingBands * bandBytes))
-        == MAP_FAILED)
-        throw EDiagramError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels").arg(FWidth).arg(FHeight));
-}
-
-// A written band's rows become reserved address space again.
-void TPngWriter::UnmapBand(int index)
-{
-    const std::size_t bandBytes = std::size_t(FBandRows) * std::size_t(FBytesPerLine);
-    ::mmap(FMemory + std::size_t(index) * bandBytes, bandBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED,
-           -1, 0);
+    TBand& band = FBands[std::size_t(index) % FBands.size()];
+    if (band.Memory.empty())
+        band.Memory.resize(std::size_t(std::min(FBandRows, FHeight)) * std::size_t(FBytesPerLine));
+    const auto origin = reinterpret_cast<std::uintptr_t>(band.Memory.data())
+                        - std::uintptr_t(index) * std::uintptr_t(FBandRows) * std::uintptr_t(FBytesPerLine);
+    FPicture = QImage(reinterpret_cast<uchar*>(origin), FWidth, FHeight, FBytesPerLine, FFormat);
 }
 
 TPngWriter::~TPngWriter()
@@ -165,13 +125,6 @@ void TPngWriter::Stop()
     for (std::thread& t : FWorkers)
         t.join();
     FWorkers.clear();
-    FPicture = QImage();
-    if (FMemory)
-        ::munmap(FMemory, FMemorySize);
-    FMemory = nullptr;
-    if (FRing >= 0)
-        ::close(FRing);
-    FRing = -1;
 }
 
 void TPngWriter::Submit()
@@ -193,7 +146,7 @@ void TPngWriter::Submit()
     if (FNext >= held)
         WriteBands(FNext - held + 1);
     if (!AtEnd())
-        MapBand(FNext);
+        ShowBand(FNext);
 }
 
 void TPngWriter::Finish()
@@ -234,7 +187,7 @@ void TPngWriter::Work()
 void TPngWriter::Compress(TBand& band, std::vector<unsigned char>& rows) const
 {
     // The band's rows as an image of their own, in 32 bits.
-    QImage image(static_cast<const uchar*>(FMemory + qsizetype(band.Top) * FBytesPerLine), FWidth, band.Rows, FBytesPerLine, FFormat);
+    QImage image(static_cast<const uchar*>(band.Memory.data()), FWidth, band.Rows, FBytesPerLine, FFormat);
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_RGB32);
     const std::size_t stride = 1 + std::size_t(FWidth) * 3;
@@ -287,7 +240,6 @@ void TPngWriter::WriteBands(int until)
             std::rethrow_exception(band.Error);
         Write(band.Chunk);
         band.Chunk = QByteArray();
-        UnmapBand(FWritten);
         FAdler = adler32_combine64(FAdler, band.Adler, band.Length);
         ++FWritten;
     }

@@ -3,10 +3,11 @@
 // hundred million pixels is never held whole. The caller draws each band
 // into the picture while the bands before it are filtered and compressed on
 // the other cores; each band is compressed on its own and the pieces are
-// joined into the one compressed stream the format wants. The picture is
-// one image to draw into, but its memory is a ring of a few bands mapped
-// over and over along it: a band's memory is drawn into again once the band
-// it held is in the file.
+// joined into the one compressed stream the format wants. The caller draws
+// into an image of the whole picture's size, so that every figure is cut
+// where the whole picture would cut it, but only the rows of the band at
+// hand have memory: a few band buffers, each used again once its band is in
+// the file.
 #include <QImage>
 #include <algorithm>
 #include <condition_variable>
@@ -28,7 +29,8 @@ public:
     TPngWriter& operator=(const TPngWriter&) = delete;
 
     // Rows NextTop() .. NextTop() + NextRows() - 1 of the picture are drawn,
-    // then Submit() hands them over; no other rows may be touched meanwhile.
+    // clipped to those rows (no other row has memory), then Submit() hands
+    // them over.
     QImage& Picture() { return FPicture; }
     bool AtEnd() const { return NextTop() >= FHeight; }
     int NextTop() const { return FNext * FBandRows; }
@@ -39,6 +41,7 @@ public:
 
 private:
     struct TBand {
+        std::vector<unsigned char> Memory;
         int Top = 0;
         int Rows = 0;
         bool Last = false;
@@ -50,9 +53,7 @@ private:
         long long Length = 0;
     };
 
-    void MapPicture();
-    void MapBand(int index);
-    void UnmapBand(int index);
+    void ShowBand(int index);
     void Stop();
     void Work();
     void Compress(TBand& band, std::vector<unsigned char>& rows) const;
@@ -63,12 +64,8 @@ private:
     QFileDevice* FFile;
     int FWidth;
     int FHeight;
-    unsigned char* FMemory = nullptr;
-    std::size_t FMemorySize = 0;
-    int FBandRows = 0;
-    // The memory of the bands in flight, and how many bands it holds.
-    int FRing = -1;
-    std::size_t FRingBands = 0;
+    // Enough rows that a band's compression is worth a thread.
+    int FBandRows = 512;
     qsizetype FBytesPerLine = 0;
     QImage::Format FFormat = QImage::Format_RGB32;
     QImage FPicture;
