@@ -99,7 +99,8 @@ void BM_ExportPng(benchmark::State& state)
     for (auto _ : state)
         ExportPng(*c.diagram, c.dir.filePath("out.png"));
 }
-BENCHMARK(BM_ExportPng)->Unit(benchmark::kMillisecond);
+// Bands are compressed on worker threads: the CPU time of the whole process counts.
+BENCHMARK(BM_ExportPng)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_ExportSvg(benchmark::State& state)
 {

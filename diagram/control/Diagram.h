@@ -164,6 +164,11 @@ public:
     std::vector<std::unique_ptr<QPicture>> PageMetafiles();
     TExportArea GetExportExtent(TExportExtent kind) const;
     void CopyToBitmap(QImage& bitmap, TExportExtent kind);
+    // Rows Top .. Top + Rows - 1 of the picture CopyToBitmap draws for the
+    // area, into a bitmap of the picture's size (BitmapPixelFormat) whose
+    // other rows are not touched: a very large picture can then be drawn and
+    // written a band at a time, never held whole.
+    void CopyBandToBitmap(QImage& bitmap, const TExportArea& area, int top, int rows);
     void CopyBitmapToClipboard(TExportExtent kind);
 
     // Paints one frame in an output mode; mode 0 is restored afterwards, also on failure.
@@ -395,6 +400,10 @@ private:
     double FPrinterRatioY = 1.0;
     TRect FPageMargins{50, 50, 50, 50};
     TColor FExportColor = clWhite;
+    // While a band of a picture is drawn: the objects near it, in bitmap
+    // pixels, are the only ones drawn.
+    TRect FExportBand;
+    bool FDrawingBand = false;
     bool FUpdatingScrollBars = false;
     // Surround rectangles (diagram units) and shown state of the objects in
     // z-order, kept from frame to frame, so that a frame costs what is

@@ -1,6 +1,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <algorithm>
 #include <climits>
@@ -9,6 +10,7 @@
 #include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/Rounding.h"
+#include "diagram/output/BitmapFormat.h"
 #include "diagram/output/ExportExtent.h"
 #include "diagram/view/DiagramScrollBar.h"
 
@@ -41,7 +43,9 @@ TObjectBox ObjectBox(const TatDiagram& d)
     return box;
 }
 
-QImage::Format ScreenPixelFormat()
+} // namespace
+
+QImage::Format BitmapPixelFormat()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     switch (screen ? screen->depth() : 32) {
@@ -57,8 +61,6 @@ QImage::Format ScreenPixelFormat()
         return QImage::Format_RGB888;
     }
 }
-
-} // namespace
 
 TExportArea TatDiagram::GetExportExtent(TExportExtent kind) const
 {
@@ -97,11 +99,33 @@ void TatDiagram::CopyToBitmap(QImage& bitmap, TExportExtent kind)
 {
     const TExportArea area = GetExportExtent(kind);
     // A picture cannot be empty: the empty diagram from the origin gives one white pixel.
-    const QImage::Format format = ScreenPixelFormat();
-    bitmap = QImage(std::max(1, area.Width), std::max(1, area.Height), format);
+    const int width = std::max(1, area.Width), height = std::max(1, area.Height);
+    bitmap = QImage(width, height, BitmapPixelFormat());
     if (bitmap.isNull())
-        throw EDiagramError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels").arg(area.Width).arg(area.Height));
+        throw EDiagramError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels").arg(width).arg(height));
     TCanvas canvas(&bitmap);
+    PaintDiagram(&canvas, omExport, area.Offset);
+}
+
+void TatDiagram::CopyBandToBitmap(QImage& bitmap, const TExportArea& area, int top, int rows)
+{
+    // Objects are picked by their surround rectangles, but a wide pen, an
+    // arrowhead, a shadow or text running out of its cell reaches past
+    // them: objects this near the band are drawn too, and the clip keeps
+    // what falls outside. The bitmap is the whole picture, not a band of
+    // its own, because a line cut by the edge of the device is stepped
+    // from where it was cut: a line crossing the band keeps its pixels only
+    // when cut where the whole picture would cut it.
+    constexpr int reach = 128;
+    QPainter painter(&bitmap);
+    painter.setClipRect(QRect(0, top, bitmap.width(), rows));
+    struct BandGuard {
+        TatDiagram& d;
+        ~BandGuard() { d.FDrawingBand = false; }
+    } guard{*this};
+    FExportBand = Rect(-reach, top - reach, bitmap.width() + reach, top + rows + reach);
+    FDrawingBand = true;
+    TCanvas canvas(&painter);
     PaintDiagram(&canvas, omExport, area.Offset);
 }
 

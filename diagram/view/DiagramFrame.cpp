@@ -207,7 +207,14 @@ void TatDiagram::DrawDiagram(TCanvas* canvas)
     // in z-order; with PaintLinesFirst the lines go below everything else.
     // Collapse boxes reach a few pixels past their object.
     UpdateCullRects();
-    const TRect nearClip = Rect(clip.Left - 5, clip.Top - 5, clip.Right + 5, clip.Bottom + 5);
+    TRect area = clip;
+    bool anyArea = true;
+    if (FOutputMode == omExport && FDrawingBand) {
+        area = Rect(std::max(clip.Left, FExportBand.Left), std::max(clip.Top, FExportBand.Top),
+                    std::min(clip.Right, FExportBand.Right), std::min(clip.Bottom, FExportBand.Bottom));
+        anyArea = area.Left <= area.Right && area.Top <= area.Bottom;
+    }
+    const TRect nearClip = Rect(area.Left - 5, area.Top - 5, area.Right + 5, area.Bottom + 5);
     // The output mapping is x * scale + shift on each axis: a quick test in
     // diagram units (a pixel wider, against rounding) leaves the exact test
     // to the few objects near the view.
@@ -217,7 +224,7 @@ void TatDiagram::DrawDiagram(TCanvas* canvas)
     const double nearTop = (nearClip.Top - 1 - o0.Y) / scale.Y, nearBottom = (nearClip.Bottom + 1 - o0.Y) / scale.Y;
     std::vector<TDiagramControl*> visible;
     std::vector<TDiagramControl*> near;
-    for (std::size_t i = 0; i < FDControls.size(); ++i) {
+    for (std::size_t i = 0; anyArea && i < FDControls.size(); ++i) {
         if (!FCullShown[i])
             continue;
         const TRect& r = FCullRects[i];
@@ -227,7 +234,7 @@ void TatDiagram::DrawDiagram(TCanvas* canvas)
         const TRect out = Normalized(DiagramToClient(FCullRects[i]));
         if (Meets(out, nearClip))
             near.push_back(FDControls[i]);
-        if (Meets(out, clip))
+        if (Meets(out, area))
             visible.push_back(FDControls[i]);
     }
     if (FPaintLinesFirst)

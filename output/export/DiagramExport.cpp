@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageWriter>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTemporaryFile>
@@ -11,13 +9,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <png.h>
 #include <sys/stat.h>
 
 #include "diagram/Canvas.h"
 #include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
+#include "diagram/output/BitmapFormat.h"
 #include "diagram/output/CurrentPrinter.h"
+#include "output/export/PngWriter.h"
 #include "output/export/SvgWriter.h"
 
 namespace {
@@ -51,71 +50,22 @@ QString Suffix(const QString& fileName)
     return QFileInfo(fileName).suffix().toLower();
 }
 
-void WriteToDevice(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* device = static_cast<QIODevice*>(png_get_io_ptr(png));
-    if (device->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
-        png_error(png, "write failed");
-}
-
-void FlushDevice(png_structp) {}
-
-// Writes the rows of a 32-bit picture as they are. A large diagram picture is
-// mostly white, which packs well with one cheap filter at the fastest deflate
-// level; the general writer's filter search and default level cost several
-// times the drawing. Nothing with a destructor lives here, as libpng leaves
-// by a long jump on errors.
-bool WritePngRows(QIODevice* device, const QImage& image)
-{
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, device, WriteToDevice, FlushDevice);
-    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_level(png, 1);
-    png_write_info(png, info);
-    // 0xffRRGGBB words: blue first in memory on little-endian machines, and a
-    // fourth byte to leave out.
-    if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        png_set_bgr(png);
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
-    } else {
-        png_set_filler(png, 0, PNG_FILLER_BEFORE);
-    }
-    for (int y = 0; y < image.height(); ++y)
-        png_write_row(png, const_cast<png_bytep>(image.constScanLine(y)));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 } // namespace
 
 void ExportPng(TatDiagram& diagram, const QString& fileName, const TExportOptions& options)
 {
     ApplyZoom(diagram, options);
-    QImage bitmap;
-    diagram.CopyToBitmap(bitmap, options.Extent);
+    const TExportArea area = diagram.GetExportExtent(options.Extent);
     QSaveFile file(fileName);
     OpenSaveFile(file);
-    if (bitmap.format() == QImage::Format_RGB32) {
-        if (!WritePngRows(&file, bitmap)) {
-            file.cancelWriting();
-            CannotWrite(fileName, file.errorString());
+    {
+        // The picture CopyToBitmap gives, drawn and written a band at a time.
+        TPngWriter png(&file, std::max(1, area.Width), std::max(1, area.Height), BitmapPixelFormat());
+        while (!png.AtEnd()) {
+            diagram.CopyBandToBitmap(png.Picture(), area, png.NextTop(), png.NextRows());
+            png.Submit();
         }
-    } else {
-        QImageWriter writer(&file, "png");
-        if (!writer.write(bitmap)) {
-            file.cancelWriting();
-            CannotWrite(fileName, writer.errorString());
-        }
+        png.Finish();
     }
     Commit(file);
 }

@@ -1,0 +1,258 @@
+#include "output/export/PngWriter.h"
+
+#include <QDir>
+#include <QFileDevice>
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+#include <cstdint>
+#include <zlib.h>
+
+#include "diagram/Errors.h"
+
+namespace {
+
+// Row filters of the format.
+constexpr unsigned char FilterSub = 1;
+constexpr unsigned char FilterUp = 2;
+
+QByteArray BigEndian32(quint32 value)
+{
+    QByteArray bytes(4, Qt::Uninitialized);
+    qToBigEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray Chunk(const char* type, const char* data, qsizetype size)
+{
+    QByteArray chunk;
+    chunk.reserve(size + 12);
+    chunk += BigEndian32(quint32(size));
+    chunk.append(type, 4);
+    chunk.append(data, size);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data), size_t(size));
+    chunk += BigEndian32(quint32(crc));
+    return chunk;
+}
+
+// A row of 0xffRRGGBB pixels as filtered RGB bytes. A row like the one above
+// it (most rows of a diagram) is all zeros under the Up filter; any other
+// takes Sub, which turns the long runs of one colour into zeros as well.
+void FilterRow(const quint32* row, const quint32* above, int width, unsigned char* out)
+{
+    if (above && std::memcmp(row, above, size_t(width) * 4) == 0) {
+        out[0] = FilterUp;
+        std::memset(out + 1, 0, size_t(width) * 3);
+        return;
+    }
+    out[0] = FilterSub;
+    unsigned char r0 = 0, g0 = 0, b0 = 0;
+    unsigned char* o = out + 1;
+    for (int x = 0; x < width; ++x) {
+        const quint32 p = row[x];
+        const auto r = static_cast<unsigned char>(p >> 16), g = static_cast<unsigned char>(p >> 8),
+                   b = static_cast<unsigned char>(p);
+        o[0] = static_cast<unsigned char>(r - r0);
+        o[1] = static_cast<unsigned char>(g - g0);
+        o[2] = static_cast<unsigned char>(b - b0);
+        o += 3;
+        r0 = r;
+        g0 = g;
+        b0 = b;
+    }
+}
+
+} // namespace
+
+TPngWriter::TPngWriter(QFileDevice* file, int width, int height, QImage::Format format, int threads)
+    : FFile(file)
+    , FWidth(width)
+    , FHeight(height)
+{
+    static const char signature[] = "\x89PNG\r\n\x1a\n";
+    Write(QByteArray(signature, 8));
+    QByteArray header;
+    header += BigEndian32(quint32(width));
+    header += BigEndian32(quint32(height));
+    // 8 bits a sample, true colour, deflate, adaptive filters, no interlace.
+    header.append("\x08\x02\x00\x00\x00", 5);
+    WriteChunk("IHDR", header);
+
+    FBytesPerLine = ((qsizetype(width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
+    if (threads <= 0)
+        threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    // One band more than there are workers: the one being drawn.
+    FBands.resize(std::size_t(threads) + 1);
+    try {
+        FFormat = format;
+        ShowBand(0);
+        FWorkers.reserve(std::size_t(threads));
+        for (int i = 0; i < threads; ++i)
+            FWorkers.emplace_back([this] { Work(); });
+    } catch (...) {
+        Stop();
+        throw;
+    }
+}
+
+// The picture as the caller sees it while drawing the next band: an image of
+// the whole picture's size whose rows of that band lie in the band's memory.
+// Drawing is clipped to those rows, so no other row is ever reached; the
+// same memory under the same addresses serves every band that uses it.
+void TPngWriter::ShowBand(int index)
+{
+    TBand& band = FBands[std::size_t(index) % FBands.size()];
+    if (band.Memory.empty())
+        band.Memory.resize(std::size_t(std::min(FBandRows, FHeight)) * std::size_t(FBytesPerLine));
+    const auto origin = reinterpret_cast<std::uintptr_t>(band.Memory.data())
+                        - std::uintptr_t(index) * std::uintptr_t(FBandRows) * std::uintptr_t(FBytesPerLine);
+    FPicture = QImage(reinterpret_cast<uchar*>(origin), FWidth, FHeight, FBytesPerLine, FFormat);
+}
+
+TPngWriter::~TPngWriter()
+{
+    Stop();
+}
+
+void TPngWriter::Stop()
+{
+    {
+        std::lock_guard lock(FMutex);
+        FStop = true;
+    }
+    FWorkReady.notify_all();
+    for (std::thread& t : FWorkers)
+        t.join();
+    FWorkers.clear();
+}
+
+void TPngWriter::Submit()
+{
+    const int held = int(FBands.size());
+    TBand& band = FBands[std::size_t(FNext % held)];
+    band.Top = NextTop();
+    band.Rows = NextRows();
+    band.Last = band.Top + band.Rows >= FHeight;
+    band.Done = false;
+    band.Error = nullptr;
+    {
+        std::lock_guard lock(FMutex);
+        FQueue.push_back(&band);
+    }
+    FWorkReady.notify_one();
+    ++FNext;
+    // The band slot of the next one must be free before it is drawn.
+    if (FNext >= held)
+        WriteBands(FNext - held + 1);
+    if (!AtEnd())
+        ShowBand(FNext);
+}
+
+void TPngWriter::Finish()
+{
+    WriteBands(FNext);
+    WriteChunk("IDAT", BigEndian32(quint32(FAdler)));
+    WriteChunk("IEND", QByteArray());
+}
+
+void TPngWriter::Work()
+{
+    std::vector<unsigned char> rows;
+    for (;;) {
+        TBand* band = nullptr;
+        {
+            std::unique_lock lock(FMutex);
+            FWorkReady.wait(lock, [this] { return FStop || !FQueue.empty(); });
+            if (FStop)
+                return;
+            band = FQueue.front();
+            FQueue.pop_front();
+        }
+        std::exception_ptr error;
+        try {
+            Compress(*band, rows);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(FMutex);
+            band->Error = error;
+            band->Done = true;
+        }
+        FBandDone.notify_all();
+    }
+}
+
+void TPngWriter::Compress(TBand& band, std::vector<unsigned char>& rows) const
+{
+    // The band's rows as an image of their own, in 32 bits.
+    QImage image(static_cast<const uchar*>(band.Memory.data()), FWidth, band.Rows, FBytesPerLine, FFormat);
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    const std::size_t stride = 1 + std::size_t(FWidth) * 3;
+    rows.resize(stride * std::size_t(band.Rows));
+    for (int y = 0; y < band.Rows; ++y) {
+        const auto* above = y > 0 ? reinterpret_cast<const quint32*>(image.constScanLine(y - 1)) : nullptr;
+        FilterRow(reinterpret_cast<const quint32*>(image.constScanLine(y)), above, FWidth, rows.data() + stride * y);
+    }
+    band.Length = static_cast<long long>(rows.size());
+    band.Adler = adler32_z(1, rows.data(), rows.size());
+
+    // Each band is a deflate stream of its own that ends on a byte boundary
+    // and refers to nothing before it, so the pieces join into one stream.
+    // The fastest level: a diagram's rows are mostly runs of zeros after
+    // filtering, which that level packs nearly as well as the slow ones.
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw EFileError(QStringLiteral("Cannot compress the picture"));
+    const bool first = band.Top == 0;
+    const uLong bound = deflateBound(&z, uLong(rows.size())) + 16;
+    QByteArray data(qsizetype(bound + (first ? 2 : 0)), Qt::Uninitialized);
+    qsizetype used = 0;
+    if (first) {
+        // The stream header: deflate, 32 KB window, fastest level.
+        data[0] = char(0x78);
+        data[1] = char(0x01);
+        used = 2;
+    }
+    z.next_in = rows.data();
+    z.avail_in = uInt(rows.size());
+    z.next_out = reinterpret_cast<Bytef*>(data.data() + used);
+    z.avail_out = uInt(bound);
+    const int result = deflate(&z, band.Last ? Z_FINISH : Z_SYNC_FLUSH);
+    used += qsizetype(bound - z.avail_out);
+    deflateEnd(&z);
+    if (result != (band.Last ? Z_STREAM_END : Z_OK) || z.avail_in != 0)
+        throw EFileError(QStringLiteral("Cannot compress the picture"));
+    band.Chunk = Chunk("IDAT", data.constData(), used);
+}
+
+void TPngWriter::WriteBands(int until)
+{
+    while (FWritten < until) {
+        TBand& band = FBands[std::size_t(FWritten % int(FBands.size()))];
+        {
+            std::unique_lock lock(FMutex);
+            FBandDone.wait(lock, [&band] { return band.Done; });
+        }
+        if (band.Error)
+            std::rethrow_exception(band.Error);
+        Write(band.Chunk);
+        band.Chunk = QByteArray();
+        FAdler = adler32_combine64(FAdler, band.Adler, band.Length);
+        ++FWritten;
+    }
+}
+
+void TPngWriter::Write(const QByteArray& bytes)
+{
+    if (FFile->write(bytes) != bytes.size())
+        throw EFileError(QStringLiteral("Cannot write \"%1\": %2")
+                             .arg(QDir::toNativeSeparators(FFile->fileName()), FFile->errorString()));
+}
+
+void TPngWriter::WriteChunk(const char* type, const QByteArray& data)
+{
+    Write(Chunk(type, data.constData(), data.size()));
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Writes a true-colour PNG a band of rows at a time, so that a picture of a
+// hundred million pixels is never held whole. The caller draws each band
+// into the picture while the bands before it are filtered and compressed on
+// the other cores; each band is compressed on its own and the pieces are
+// joined into the one compressed stream the format wants. The caller draws
+// into an image of the whole picture's size, so that every figure is cut
+// where the whole picture would cut it, but only the rows of the band at
+// hand have memory: a few band buffers, each used again once its band is in
+// the file.
+#include <QImage>
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class QFileDevice;
+
+class TPngWriter {
+public:
+    // Writes the file header. The picture has the given pixel format (any
+    // that QImage converts to 32 bits); threads 0 uses every core.
+    TPngWriter(QFileDevice* file, int width, int height, QImage::Format format, int threads = 0);
+    ~TPngWriter();
+    TPngWriter(const TPngWriter&) = delete;
+    TPngWriter& operator=(const TPngWriter&) = delete;
+
+    // Rows NextTop() .. NextTop() + NextRows() - 1 of the picture are drawn,
+    // clipped to those rows (no other row has memory), then Submit() hands
+    // them over.
+    QImage& Picture() { return FPicture; }
+    bool AtEnd() const { return NextTop() >= FHeight; }
+    int NextTop() const { return FNext * FBandRows; }
+    int NextRows() const { return std::min(FBandRows, FHeight - NextTop()); }
+    void Submit();
+    // Writes what is left and the file's end; every row must have been submitted.
+    void Finish();
+
+private:
+    struct TBand {
+        std::vector<unsigned char> Memory;
+        int Top = 0;
+        int Rows = 0;
+        bool Last = false;
+        bool Done = false;
+        std::exception_ptr Error;
+        // One IDAT chunk, length and checksum included.
+        QByteArray Chunk;
+        unsigned long Adler = 1;
+        long long Length = 0;
+    };
+
+    void ShowBand(int index);
+    void Stop();
+    void Work();
+    void Compress(TBand& band, std::vector<unsigned char>& rows) const;
+    void WriteBands(int until);
+    void Write(const QByteArray& bytes);
+    void WriteChunk(const char* type, const QByteArray& data);
+
+    QFileDevice* FFile;
+    int FWidth;
+    int FHeight;
+    // Enough rows that a band's compression is worth a thread.
+    int FBandRows = 512;
+    qsizetype FBytesPerLine = 0;
+    QImage::Format FFormat = QImage::Format_RGB32;
+    QImage FPicture;
+    std::vector<TBand> FBands;
+    int FNext = 0;
+    int FWritten = 0;
+    unsigned long FAdler = 1;
+
+    std::mutex FMutex;
+    std::condition_variable FWorkReady;
+    std::condition_variable FBandDone;
+    std::deque<TBand*> FQueue;
+    bool FStop = false;
+    std::vector<std::thread> FWorkers;
+};
