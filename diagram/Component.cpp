@@ -9,7 +9,9 @@ namespace {
 // into one reused buffer instead of a new string per lookup.
 const QString& LowerName(const QString& name)
 {
-    thread_local QString scratch;
+    // Never destroyed: a component taken apart while the program exits (a
+    // static owner) runs after the thread's own objects are gone.
+    thread_local QString& scratch = *new QString;
     const QChar* s = name.constData();
     const qsizetype n = name.size();
     bool upper = false;
