@@ -579,32 +579,28 @@ void TSvgPaintEngine::WriteGradient(const QGradient& g)
     // Gradient points are in the element's coordinates, moves included.
     const double dx = box ? 0 : FDx, dy = box ? 0 : FDy;
     auto num = [this](double v) { AppendNum(FBuf, v); };
+    // Each attribute closes the one before it: the element's id is open.
+    auto attr = [&](const char* name, double v) {
+        Write(name);
+        num(v);
+    };
     if (g.type() == QGradient::LinearGradient) {
         const auto& lg = static_cast<const QLinearGradient&>(g);
         Write("<defs><linearGradient id=\"g");
         AppendInt(FBuf, id);
-        Write("\" x1=\"");
-        num(lg.start().x() + dx);
-        Write("\" y1=\"");
-        num(lg.start().y() + dy);
-        Write("\" x2=\"");
-        num(lg.finalStop().x() + dx);
-        Write("\" y2=\"");
-        num(lg.finalStop().y() + dy);
+        attr("\" x1=\"", lg.start().x() + dx);
+        attr("\" y1=\"", lg.start().y() + dy);
+        attr("\" x2=\"", lg.finalStop().x() + dx);
+        attr("\" y2=\"", lg.finalStop().y() + dy);
     } else {
         const auto& rg = static_cast<const QRadialGradient&>(g);
         Write("<defs><radialGradient id=\"g");
         AppendInt(FBuf, id);
-        Write("\" cx=\"");
-        num(rg.center().x() + dx);
-        Write("\" cy=\"");
-        num(rg.center().y() + dy);
-        Write("\" r=\"");
-        num(rg.radius());
-        Write("\" fx=\"");
-        num(rg.focalPoint().x() + dx);
-        Write("\" fy=\"");
-        num(rg.focalPoint().y() + dy);
+        attr("\" cx=\"", rg.center().x() + dx);
+        attr("\" cy=\"", rg.center().y() + dy);
+        attr("\" r=\"", rg.radius());
+        attr("\" fx=\"", rg.focalPoint().x() + dx);
+        attr("\" fy=\"", rg.focalPoint().y() + dy);
     }
     Write(box ? "\" gradientUnits=\"objectBoundingBox\"" : "\" gradientUnits=\"userSpaceOnUse\"");
     if (g.spread() == QGradient::ReflectSpread)
