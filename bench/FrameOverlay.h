@@ -4,7 +4,9 @@
 #include <QImage>
 #include <memory>
 
+#include "app/Libraries.h"
 #include "diagram/Canvas.h"
+#include "diagram/control/Diagram.h"
 #include "diagram/input/GestureOverlay.h"
 
 class FrameOverlay : public TGestureOverlay {
@@ -20,4 +22,21 @@ public:
 
 private:
     std::unique_ptr<TCanvas> FCanvas;
+};
+
+// A diagram in a 1024 x 768 window drawing its gesture previews on a frame
+// overlay, owned by "Form1" as in the editor.
+struct OverlaidDiagram {
+    TComponent Form;
+    std::unique_ptr<TatDiagram> Diagram;
+    FrameOverlay Overlay;
+
+    OverlaidDiagram()
+    {
+        RegisterDiagramLibraries();
+        Form.SetName("Form1");
+        Diagram = std::make_unique<TatDiagram>(&Form);
+        Diagram->SetGestureOverlay(&Overlay);
+        Diagram->SetClientArea(1024, 768, 0);
+    }
 };

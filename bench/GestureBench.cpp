@@ -17,14 +17,9 @@ namespace {
 
 void BM_MoveStep(benchmark::State& state)
 {
-    RegisterDiagramLibraries();
     const int count = int(state.range(0));
-    TComponent form;
-    form.SetName("Form1");
-    auto diagram = std::make_unique<TatDiagram>(&form);
-    FrameOverlay overlay;
-    diagram->SetGestureOverlay(&overlay);
-    diagram->SetClientArea(1024, 768, 0);
+    OverlaidDiagram window;
+    const std::unique_ptr<TatDiagram>& diagram = window.Diagram;
     {
         UpdateGuard batch(*diagram);
         // A grid of blocks reaching far beyond the window.

@@ -89,14 +89,9 @@ BENCHMARK(BM_ZoomedFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // 200 units' radius, drawn point by point as the user draws it.
 void BM_PolygonVertexDragStep(benchmark::State& state)
 {
-    RegisterDiagramLibraries();
     const int count = int(state.range(0));
-    TComponent form;
-    form.SetName("Form1");
-    auto diagram = std::make_unique<TatDiagram>(&form);
-    FrameOverlay overlay;
-    diagram->SetGestureOverlay(&overlay);
-    diagram->SetClientArea(1024, 768, 0);
+    OverlaidDiagram window;
+    const std::unique_ptr<TatDiagram>& diagram = window.Diagram;
     auto* b = static_cast<TPolygonBlock*>(diagram->CreateDControl(TPolygonBlock::StaticClassInfo(), {}));
     TInsertDragInfo info;
     info.Diagram = diagram.get();

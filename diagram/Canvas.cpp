@@ -484,23 +484,20 @@ void TCanvas::TextOut(int x, int y, const QString& text)
     const int orientation = FFont->Orientation();
     // Level text needs no turn: drawn at its place, a printed page does not
     // carry a saved state and a moved origin for every label.
-    if (orientation == 0) {
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        if (FBrush->Style() == bsSolid)
-            p.fillRect(QRect(x, y, width, fm.height()), ToQColor(FBrush->Color()));
-        p.setPen(ThinPen(ToQColor(FFont->Color())));
-        p.drawText(QPoint(x, y + fm.ascent()), text);
-    } else {
+    const bool turned = orientation != 0;
+    if (turned) {
         p.save();
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.translate(x, y);
         p.rotate(-orientation / 10.0);
-        if (FBrush->Style() == bsSolid)
-            p.fillRect(QRect(0, 0, width, fm.height()), ToQColor(FBrush->Color()));
-        p.setPen(ThinPen(ToQColor(FFont->Color())));
-        p.drawText(QPoint(0, fm.ascent()), text);
-        p.restore();
     }
+    const QPoint at = turned ? QPoint(0, 0) : QPoint(x, y);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (FBrush->Style() == bsSolid)
+        p.fillRect(QRect(at, QSize(width, fm.height())), ToQColor(FBrush->Color()));
+    p.setPen(ThinPen(ToQColor(FFont->Color())));
+    p.drawText(at + QPoint(0, fm.ascent()), text);
+    if (turned)
+        p.restore();
     FPenPos = {x + width, y};
 }
 

@@ -80,3 +80,26 @@ private:
     QHash<QString, int> FFreeNameHints;
     std::size_t FOwnerIndex = 0;          // position in the owner's list, for constant-time removal
 };
+
+// Sets a component state flag for a scope and clears it when the scope ends,
+// also on failure, unless it was set already.
+class TComponentStateScope {
+public:
+    TComponentStateScope(TComponent& component, TComponentStateFlag flag)
+        : FComponent(component), FFlag(flag), FWasSet(component.ComponentState().Contains(flag))
+    {
+        FComponent.SetComponentStateFlag(FFlag, true);
+    }
+    ~TComponentStateScope()
+    {
+        if (!FWasSet)
+            FComponent.SetComponentStateFlag(FFlag, false);
+    }
+    TComponentStateScope(const TComponentStateScope&) = delete;
+    TComponentStateScope& operator=(const TComponentStateScope&) = delete;
+
+private:
+    TComponent& FComponent;
+    TComponentStateFlag FFlag;
+    bool FWasSet;
+};

@@ -15,36 +15,10 @@
 #include "diagram/UndoStack.h"
 #include "diagram/LinkPoint.h"
 
-namespace {
-
-// Clears a component state flag when the scope ends, also on failure.
-class StateFlag {
-public:
-    StateFlag(TComponent& component, TComponentStateFlag flag)
-        : FComponent(component), FFlag(flag), FWasSet(component.ComponentState().Contains(flag))
-    {
-        FComponent.SetComponentStateFlag(FFlag, true);
-    }
-    ~StateFlag()
-    {
-        if (!FWasSet)
-            FComponent.SetComponentStateFlag(FFlag, false);
-    }
-    StateFlag(const StateFlag&) = delete;
-    StateFlag& operator=(const StateFlag&) = delete;
-
-private:
-    TComponent& FComponent;
-    TComponentStateFlag FFlag;
-    bool FWasSet;
-};
-
-} // namespace
-
 void TDiagramDocument::WriteDiagram(TStreamSink& sink)
 {
     // While the diagram writes, its objects are written as its children.
-    StateFlag writing(*this, csWriting);
+    TComponentStateScope writing(*this, csWriting);
     sink.BeginObject({}, ClassName());
     WriteProperties(sink, *this);
     // Objects in z-order, bottom first.
@@ -260,7 +234,7 @@ void ReadStreamWith(TDiagramDocument& diagram, const std::function<void(TStreamR
 
 void TDiagramDocument::RerouteAnchoredLines(const std::vector<TDiagramControl*>& controls)
 {
-    StateFlag loading(*this, csLoading);
+    TComponentStateScope loading(*this, csLoading);
     for (TDiagramControl* control : controls) {
         // A line whose ends already sit on their anchors keeps its route as
         // read, with any segment the user dragged.

@@ -299,28 +299,6 @@ bool SamePiece(const TSnapshotPiece& a, const TSnapshotPiece& b)
     return a.Data == b.Data || *a.Data == *b.Data;
 }
 
-// Clears a component state flag when the scope ends, also on failure.
-class StateFlagGuard {
-public:
-    StateFlagGuard(TComponent& component, TComponentStateFlag flag)
-        : FComponent(component), FFlag(flag), FWasSet(component.ComponentState().Contains(flag))
-    {
-        FComponent.SetComponentStateFlag(FFlag, true);
-    }
-    ~StateFlagGuard()
-    {
-        if (!FWasSet)
-            FComponent.SetComponentStateFlag(FFlag, false);
-    }
-    StateFlagGuard(const StateFlagGuard&) = delete;
-    StateFlagGuard& operator=(const StateFlagGuard&) = delete;
-
-private:
-    TComponent& FComponent;
-    TComponentStateFlag FFlag;
-    bool FWasSet;
-};
-
 } // namespace
 
 void TDiagramUndoStack::Restore(int index)
@@ -766,8 +744,8 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
         LoadingGuard loading(FDiagram);
         const QString name = FDiagram.Name();
         TStreamReader reader(FDiagram, name);
-        StateFlagGuard loadingFlag(FDiagram, csLoading);
-        StateFlagGuard readingFlag(FDiagram, csReading);
+        TComponentStateScope loadingFlag(FDiagram, csLoading);
+        TComponentStateScope readingFlag(FDiagram, csReading);
         if (!sameHeader) {
             FDiagram.ResetSettings();
             TStreamObject header = ParseCompactHeader(*target.Header.Data);

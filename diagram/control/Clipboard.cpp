@@ -34,27 +34,6 @@ QClipboard* SystemClipboard()
     return clipboard;
 }
 
-// Sets or clears a component state flag for a scope, also on failure.
-class StateScope {
-public:
-    StateScope(TComponent& component, TComponentStateFlag flag)
-        : FComponent(component), FFlag(flag), FWasSet(component.ComponentState().Contains(flag))
-    {
-        FComponent.SetComponentStateFlag(FFlag, true);
-    }
-    ~StateScope()
-    {
-        if (!FWasSet)
-            FComponent.SetComponentStateFlag(FFlag, false);
-    }
-    StateScope(const StateScope&) = delete;
-    StateScope& operator=(const StateScope&) = delete;
-
-private:
-    TComponent& FComponent;
-    TComponentStateFlag FFlag;
-    bool FWasSet;
-};
 
 // Every class of a parsed text is known, or the paste stops before it starts.
 void CheckClasses(const TStreamObject& block)
@@ -105,7 +84,7 @@ QByteArray TatDiagram::CopyText()
     }
     std::unordered_set<const TDiagramControl*> copied(marked.begin(), marked.end());
     TTextStreamWriter writer;
-    StateScope writing(*this, csWriting);
+    TComponentStateScope writing(*this, csWriting);
     writer.BeginObject({}, ClassName());
     WriteProperties(writer, *this);
     // Bottom first, as the diagram itself is written.
@@ -160,8 +139,8 @@ void TatDiagram::PasteText(const QByteArray& text)
     std::vector<TDiagramControl*> pasted;
     {
         LoadingGuard loading(*this);
-        StateScope loadingFlag(*this, csLoading);
-        StateScope readingFlag(*this, csReading);
+        TComponentStateScope loadingFlag(*this, csLoading);
+        TComponentStateScope readingFlag(*this, csReading);
         TStreamReader reader(*this, Name());
         // The settings in the text are never applied: pasting keeps the
         // diagram's own zoom, rulers, grid and background.

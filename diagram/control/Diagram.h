@@ -5,6 +5,7 @@
 // this class; the in-place editor lives beside it.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -402,8 +403,7 @@ private:
     TColor FExportColor = clWhite;
     // While a band of a picture is drawn: the objects near it, in bitmap
     // pixels, are the only ones drawn.
-    TRect FExportBand;
-    bool FDrawingBand = false;
+    std::optional<TRect> FExportBand;
     bool FUpdatingScrollBars = false;
     // Surround rectangles (diagram units) and shown state of the objects in
     // z-order, kept from frame to frame, so that a frame costs what is

@@ -121,10 +121,9 @@ void TatDiagram::CopyBandToBitmap(QImage& bitmap, const TExportArea& area, int t
     painter.setClipRect(QRect(0, top, bitmap.width(), rows));
     struct BandGuard {
         TatDiagram& d;
-        ~BandGuard() { d.FDrawingBand = false; }
+        ~BandGuard() { d.FExportBand.reset(); }
     } guard{*this};
     FExportBand = Rect(-reach, top - reach, bitmap.width() + reach, top + rows + reach);
-    FDrawingBand = true;
     TCanvas canvas(&painter);
     PaintDiagram(&canvas, omExport, area.Offset);
 }

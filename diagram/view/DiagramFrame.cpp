@@ -209,9 +209,10 @@ void TatDiagram::DrawDiagram(TCanvas* canvas)
     UpdateCullRects();
     TRect area = clip;
     bool anyArea = true;
-    if (FOutputMode == omExport && FDrawingBand) {
-        area = Rect(std::max(clip.Left, FExportBand.Left), std::max(clip.Top, FExportBand.Top),
-                    std::min(clip.Right, FExportBand.Right), std::min(clip.Bottom, FExportBand.Bottom));
+    if (FOutputMode == omExport && FExportBand) {
+        const TRect& band = *FExportBand;
+        area = Rect(std::max(clip.Left, band.Left), std::max(clip.Top, band.Top),
+                    std::min(clip.Right, band.Right), std::min(clip.Bottom, band.Bottom));
         anyArea = area.Left <= area.Right && area.Top <= area.Bottom;
     }
     const TRect nearClip = Rect(area.Left - 5, area.Top - 5, area.Right + 5, area.Bottom + 5);

@@ -166,6 +166,22 @@ private:
     void Write(const char* s) { FBuf += s; }
     void X(double x) { AppendNum(FBuf, x + FDx); }
     void Y(double y) { AppendNum(FBuf, y + FDy); }
+    // The place attributes, the value of the last one left open.
+    void At(double x, double y)
+    {
+        Write(" x=\"");
+        X(x);
+        Write("\" y=\"");
+        Y(y);
+    }
+    void Box(const QRectF& r)
+    {
+        At(r.x(), r.y());
+        Write("\" width=\"");
+        AppendNum(FBuf, r.width());
+        Write("\" height=\"");
+        AppendNum(FBuf, r.height());
+    }
     void Point(double x, double y)
     {
         X(x);
@@ -666,14 +682,7 @@ void TSvgPaintEngine::WriteRects(const Rect* rects, int count)
     for (int i = 0; i < count; ++i) {
         const Rect r = rects[i].normalized();
         Begin("rect", true);
-        Write(" x=\"");
-        X(r.x());
-        Write("\" y=\"");
-        Y(r.y());
-        Write("\" width=\"");
-        AppendNum(FBuf, r.width());
-        Write("\" height=\"");
-        AppendNum(FBuf, r.height());
+        Box(r);
         End();
     }
 }
@@ -840,14 +849,8 @@ void TSvgPaintEngine::drawImage(const QRectF& rect, const QImage& image, const Q
         return;
     const QRectF r = rect.normalized();
     Group(0);
-    Write("<image x=\"");
-    X(r.x());
-    Write("\" y=\"");
-    Y(r.y());
-    Write("\" width=\"");
-    AppendNum(FBuf, r.width());
-    Write("\" height=\"");
-    AppendNum(FBuf, r.height());
+    Write("<image");
+    Box(r);
     Write("\" preserveAspectRatio=\"none\"");
     if (!FSmoothPictures)
         Write(" image-rendering=\"optimizeSpeed\"");
@@ -878,10 +881,7 @@ void TSvgPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
     }
     if (FGroupPen != "stroke=\"none\"")
         Write(" stroke=\"none\"");
-    Write(" x=\"");
-    X(p.x());
-    Write("\" y=\"");
-    Y(p.y());
+    At(p.x(), p.y());
     Write("\">");
     AppendEscaped(FBuf, text);
     Write("</text>\n");

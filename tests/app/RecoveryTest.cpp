@@ -9,8 +9,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <sys/mount.h>
-#include <unistd.h>
 #include <functional>
 #include <thread>
 
@@ -20,6 +18,7 @@
 #include "diagram/TextCell.h"
 #include "diagram/UndoStack.h"
 #include "diagram/control/Diagram.h"
+#include "support/TestSupport.h"
 #include "tests/app/ScriptedForm.h"
 
 namespace {
@@ -398,13 +397,9 @@ TEST_F(Recovery, ACopyThatNoLongerFitsLeavesThePreviousOneWhole)
 {
     const QString folder = TRecoveryStore::DefaultFolder();
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QByteArray point = QFile::encodeName(folder);
-    if (::geteuid() != 0 || ::mount("quillmap-test", point.constData(), "tmpfs", 0, "size=128k") != 0)
+    const testsupport::SmallMemoryDisk disk(folder);
+    if (!disk.Mounted())
         GTEST_SKIP() << "a tmpfs cannot be mounted here (needs root)";
-    struct Unmount {
-        QByteArray point;
-        ~Unmount() { ::umount(point.constData()); }
-    } unmount{point};
 
     auto form = ModifiedForm();
     now += 60000;

@@ -1,6 +1,5 @@
 // Blocks: bounds and angle rules, published properties, outline and hit test,
 // the painting passes and the pictures.
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
@@ -682,14 +681,8 @@ TEST(Pictures, PngPictureRoundTripsAndUnknownKindsFail)
 {
     QImage img(5, 3, QImage::Format_RGB32);
     img.fill(Qt::magenta);
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
     TRasterImage raster("png");
-    QByteArray count(4, '\0');
-    qToLittleEndian<quint32>(quint32(png.size()), count.data());
-    raster.LoadData(count + png);
+    raster.LoadData(testsupport::PngGraphicData(img));
     TPicture pic;
     pic.SetGraphic(&raster);
     EXPECT_EQ(pic.Width(), 5);
@@ -711,15 +704,7 @@ TEST_F(BlockFixture, PictureStretchesIntoTheBlockAndTilesWhenAsked)
     img.fill(Qt::red);
     img.setPixel(1, 1, qRgb(0, 0, 255));
     TRasterImage raster("png");
-    {
-        QByteArray png;
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        img.save(&buf, "PNG");
-        QByteArray count(4, '\0');
-        qToLittleEndian<quint32>(quint32(png.size()), count.data());
-        raster.LoadData(count + png);
-    }
+    raster.LoadData(testsupport::PngGraphicData(img));
     b->Picture()->SetGraphic(&raster);
     QImage stretched = Paint(b, 30, 30);
     EXPECT_EQ(PixelAt(stretched, 5, 5), clRed);

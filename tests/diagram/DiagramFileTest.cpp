@@ -7,7 +7,6 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -382,13 +381,9 @@ TEST_F(SaveOutOfRoom, OnAFullFileSystem)
 {
     const QString mountPoint = Path("small");
     QDir().mkpath(mountPoint);
-    const QByteArray point = QFile::encodeName(mountPoint);
-    if (::geteuid() != 0 || ::mount("quillmap-test", point.constData(), "tmpfs", 0, "size=128k") != 0)
+    const testsupport::SmallMemoryDisk disk(mountPoint);
+    if (!disk.Mounted())
         GTEST_SKIP() << "a tmpfs cannot be mounted here (needs root); the file-size-limit test covers the same saves";
-    struct Unmount {
-        QByteArray point;
-        ~Unmount() { ::umount(point.constData()); }
-    } unmount{point};
     const QString file = mountPoint + "/keep.dgr";
     const QString filler = mountPoint + "/filler";
     for (const Case& c : Cases) {

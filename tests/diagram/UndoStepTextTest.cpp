@@ -3,12 +3,11 @@
 // exactly what the save writes, and be refused once the document moved on.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
-#include <QtEndian>
 #include <functional>
 
 #include "StreamTestSupport.h"
+#include "support/TestSupport.h"
 #include "diagram/LinkPoint.h"
 #include "diagram/Pictures.h"
 #include "diagram/TextCell.h"
@@ -46,13 +45,7 @@ QByteArray PngPictureData()
 {
     QImage image(4, 3, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    QByteArray data(4, '\0');
-    qToLittleEndian<quint32>(quint32(png.size()), data.data());
-    return data + png;
+    return testsupport::PngGraphicData(image);
 }
 
 TEST_F(UndoStepText, IsWhatTheSaveWritesForEveryKindOfContent)

@@ -1,8 +1,14 @@
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QtEndian>
+
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include "app/Libraries.h"
 #include "diagram/Canvas.h"
@@ -30,6 +36,29 @@ QString SourceDir()
 TColor PixelAt(const QImage& image, int x, int y)
 {
     return FromQColor(QColor(image.pixel(x, y)));
+}
+
+QByteArray PngGraphicData(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    QByteArray data(4, '\0');
+    qToLittleEndian<quint32>(quint32(png.size()), data.data());
+    return data + png;
+}
+
+SmallMemoryDisk::SmallMemoryDisk(const QString& folder)
+    : FPoint(QFile::encodeName(folder))
+{
+    FMounted = ::geteuid() == 0 && ::mount("quillmap-test", FPoint.constData(), "tmpfs", 0, "size=128k") == 0;
+}
+
+SmallMemoryDisk::~SmallMemoryDisk()
+{
+    if (FMounted)
+        ::umount(FPoint.constData());
 }
 
 void ExpectPixels(const QImage& image, std::initializer_list<PixelProbe> probes)

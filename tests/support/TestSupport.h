@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QString>
 #include <initializer_list>
 #include <memory>
@@ -35,6 +36,26 @@ struct PixelProbe {
 
 // Checks every probe; a failure names the probe's place and what it stands for.
 void ExpectPixels(const QImage& image, std::initializer_list<PixelProbe> probes);
+
+// A picture as a PNG graphic stores it: the PNG's length in four bytes,
+// least significant first, then the PNG.
+QByteArray PngGraphicData(const QImage& image);
+
+// A 128 KB memory file system mounted over `folder` for the object's life,
+// to fill a disk for real. Mounting needs root; Mounted() says whether it
+// happened.
+class SmallMemoryDisk {
+public:
+    explicit SmallMemoryDisk(const QString& folder);
+    ~SmallMemoryDisk();
+    SmallMemoryDisk(const SmallMemoryDisk&) = delete;
+    SmallMemoryDisk& operator=(const SmallMemoryDisk&) = delete;
+    bool Mounted() const { return FMounted; }
+
+private:
+    QByteArray FPoint;
+    bool FMounted = false;
+};
 
 // Replaces an object's handles with the given points, in one update.
 void SetHandles(TDiagramControl* control, std::initializer_list<TPoint> points);
