@@ -9,6 +9,11 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdint>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 #include "diagram/Component.h"
 #include "diagram/control/Diagram.h"
@@ -89,22 +94,61 @@ int Export(const QString& output, const QString& input)
 
 } // namespace
 
+namespace {
+
+// The largest of the files named on the command line (the value of --export
+// aside, which is written, not read); 0 when none exists.
+std::uint64_t LargestInputFile(int argc, char** argv)
+{
+    std::uint64_t largest = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--export")) {
+            ++i;
+            continue;
+        }
+        struct stat st;
+        if (argv[i][0] != '-' && ::stat(argv[i], &st) == 0 && S_ISREG(st.st_mode))
+            largest = std::max(largest, std::uint64_t(st.st_size));
+    }
+    return largest;
+}
+
+} // namespace
+
 // Loading a large diagram makes hundreds of thousands of small allocations
 // on fresh memory; on 4 KB pages the page faults cost about as much as the
-// work itself. The C library puts its heap on huge pages only when told so
-// as the process starts, so a run not started that way starts itself once
-// more with it. A setting the caller made is left as it is.
-void RestartWithHugePages(char** argv)
+// work itself. So the heap is grown once, before loading, by about what the
+// run will need, and that memory is put on huge pages; larger blocks come
+// from it too instead of pages of their own. (Starting the process anew with
+// the C library told to do this cost as much as loading every shared library
+// twice.) Small files are read on ordinary pages: a huge page is cleared
+// whole the first time it is touched.
+void PrepareHeapFor(int argc, char** argv)
 {
-    static const char tunable[] = "glibc.malloc.hugetlb=1";
-    const char* current = std::getenv("GLIBC_TUNABLES");
-    if (current && std::strstr(current, "glibc.malloc.hugetlb"))
+    // A caller that set the C library's own huge page setting has chosen.
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb"))
         return;
-    const std::string value = current && *current ? std::string(current) + ":" + tunable : std::string(tunable);
-    if (::setenv("GLIBC_TUNABLES", value.c_str(), 1) != 0)
+    constexpr std::size_t hugePage = std::size_t(2) << 20;
+    // A loaded diagram takes about twelve times its file's size.
+    const std::uint64_t want = std::min<std::uint64_t>(LargestInputFile(argc, argv) * 16, std::uint64_t(1) << 30);
+    if (want < 8 * hugePage)
         return;
-    ::execv("/proc/self/exe", argv);
-    // Not restarted: the run goes on as it was started.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    ::mallopt(M_TOP_PAD, int(want));
+    void* const probe = std::malloc(hugePage);
+    const auto start = reinterpret_cast<std::uintptr_t>(probe);
+    const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+    std::free(probe);
+    ::mallopt(M_TOP_PAD, int(hugePage));
+    // Only when the block came from the grown heap (the heap cannot always
+    // grow in place).
+    if (!start || start >= end || end - start < want)
+        return;
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = start & ~(page - 1);
+    ::madvise(reinterpret_cast<void*>(from), std::size_t(end - from), MADV_HUGEPAGE);
 }
 
 bool IsCommandLineRun(int argc, char** argv)
@@ -118,10 +162,11 @@ bool IsCommandLineRun(int argc, char** argv)
     return false;
 }
 
-int RunCommandLine(int argc, char** argv)
+int RunCommandLine(int& argc, char** argv)
 {
-    RestartWithHugePages(argv);
-    QCoreApplication app(argc, argv);
+    PrepareHeapFor(argc, argv);
+    // Left standing, as the document is: the process ends right after.
+    auto& app = *new QCoreApplication(argc, argv);
     QCoreApplication::setApplicationName("Quillmap");
     QCoreApplication::setApplicationVersion(QUILLMAP_VERSION);
     RegisterDiagramLibraries();
@@ -132,11 +177,22 @@ int RunCommandLine(int argc, char** argv)
         "\n"
         "  quillmap --check FILE...     load each diagram file and print \"ok\" or the error\n"
         "                               (exit status 1 when any file failed)\n"
-        "  quillmap --export OUT IN     load the diagram file IN and write it to OUT (.dgr)");
+        "  quillmap --export OUT IN     load the diagram file IN and write it to OUT: a diagram\n"
+        "                               file (.dgr), a picture (.png, .svg) or the printed\n"
+        "                               pages (.pdf)\n"
+        "\n"
+        "Pictures and printed pages take these options as well:\n"
+        "  --zoom N                     zoom in percent of a PNG or SVG picture, 1 to 1000\n"
+        "                               (default 100)\n"
+        "  --extent canvas|origin|netto what a PNG or SVG picture covers: the whole canvas,\n"
+        "                               from the origin over every object, or the objects\n"
+        "                               with a small margin (default netto)\n"
+        "  --page-size NAME             paper of the PDF pages, such as A4, Letter or A3\n"
+        "                               (default A4)");
     parser.addHelpOption();
     parser.addVersionOption();
     QCommandLineOption check("check", "Load each FILE and report \"ok\" or the error message.");
-    QCommandLineOption exportTo("export", "Load IN and write it to OUT; OUT must end in .dgr.", "OUT");
+    QCommandLineOption exportTo("export", "Load IN and write it to OUT, a .dgr, .png, .svg or .pdf file.", "OUT");
     parser.addOption(check);
     parser.addOption(exportTo);
     parser.addPositionalArgument("files", "Diagram files (--check: the files to check; --export: IN).", "[FILE...]");

@@ -6,9 +6,11 @@
 // rather than the editor window.
 bool IsCommandLineRun(int argc, char** argv);
 
-// Runs the command line; returns the exit status (non-zero when any file failed).
-int RunCommandLine(int argc, char** argv);
+// Runs the command line; returns the exit status (non-zero when any file
+// failed). The application it makes is left standing for the process's end,
+// so ARGC must outlive it.
+int RunCommandLine(int& argc, char** argv);
 
-// Starts the program once more with the C library's heap on huge pages,
-// unless it already runs so; returns only when it did not restart.
-void RestartWithHugePages(char** argv);
+// Readies the heap for loading the largest file named in ARGV: grown once
+// and on huge pages when the file is large.
+void PrepareHeapFor(int argc, char** argv);

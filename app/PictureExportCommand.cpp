@@ -48,16 +48,15 @@ bool IsPictureExportRun(int argc, char** argv)
     return !target.isEmpty() && IsPictureExportFile(target);
 }
 
-int RunPictureExport(int argc, char** argv)
+int RunPictureExport(int& argc, char** argv)
 {
-    // The image of a large diagram is hundreds of megabytes: on huge pages
-    // it costs far fewer page faults and address misses.
-    RestartWithHugePages(argv);
+    PrepareHeapFor(argc, argv);
     // Exports need fonts and painting but no screen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && !qEnvironmentVariableIsSet("DISPLAY")
         && !qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Left standing, as the document is: the process ends right after.
+    new QGuiApplication(argc, argv);
     QGuiApplication::setApplicationName("Quillmap");
     QTextStream err(stderr);
 

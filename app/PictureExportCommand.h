@@ -6,5 +6,6 @@
 bool IsPictureExportRun(int argc, char** argv);
 
 // Runs the export; 0 on success, 1 with a message on standard error when it
-// failed, 2 when the arguments are wrong.
-int RunPictureExport(int argc, char** argv);
+// failed, 2 when the arguments are wrong. The application it makes is left
+// standing for the process's end, so ARGC must outlive it.
+int RunPictureExport(int& argc, char** argv);

@@ -5,13 +5,30 @@
 #include "app/PictureExportCommand.h"
 #include "diagram/Registry.h"
 
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// A run without a window ends as soon as its work is done: what it printed is
+// flushed here and its files are closed by then, and taking the application,
+// the font set-up and the registries apart cost more than the work on a small
+// file.
+[[noreturn]] void EndRun(int status)
+{
+    std::fflush(nullptr);
+    ::_exit(status);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     // Checking and converting files needs no window and no display.
     if (IsPictureExportRun(argc, argv))
-        return RunPictureExport(argc, argv);
+        EndRun(RunPictureExport(argc, argv));
     if (IsCommandLineRun(argc, argv))
-        return RunCommandLine(argc, argv);
+        EndRun(RunCommandLine(argc, argv));
     RegisterDiagramLibraries();
     TApplication app(argc, argv);
     TForm1 window;
