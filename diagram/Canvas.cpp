@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "diagram/Graphics.h"
+#include "diagram/LabelDevice.h"
 #include "diagram/Rounding.h"
 
 QColor ToQColor(TColor color)
@@ -56,6 +57,7 @@ struct TCanvas::State {
     QFont Font;
     std::unique_ptr<QFontMetrics> Metrics;
     QHash<QString, int> Widths;
+    TLabelDevice* Labels = nullptr;  // the device, when it takes labels as characters
 };
 
 namespace {
@@ -169,6 +171,7 @@ TCanvas::TCanvas(QPaintDevice* device)
     FState->Painter->setRenderHint(QPainter::Antialiasing, false);
     FState->Painter->setBackgroundMode(Qt::TransparentMode);
     FState->Base = FState->Painter->transform();
+    FState->Labels = dynamic_cast<TLabelDevice*>(device);
 }
 
 TCanvas::TCanvas(QPainter* painter)
@@ -184,6 +187,7 @@ TCanvas::TCanvas(QPainter* painter)
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setBackgroundMode(Qt::TransparentMode);
     FState->Base = painter->transform();
+    FState->Labels = dynamic_cast<TLabelDevice*>(painter->device());
     if (painter->hasClipping()) {
         // What the painter was limited to stays the limit.
         FState->BaseClip = painter->clipRegion();
@@ -495,7 +499,10 @@ void TCanvas::TextOut(int x, int y, const QString& text)
     if (FBrush->Style() == bsSolid)
         p.fillRect(QRect(at, QSize(width, fm.height())), ToQColor(FBrush->Color()));
     p.setPen(ThinPen(ToQColor(FFont->Color())));
-    p.drawText(at + QPoint(0, fm.ascent()), text);
+    if (FState->Labels)
+        FState->Labels->DrawLabel(p, at + QPoint(0, fm.ascent()), text);
+    else
+        p.drawText(at + QPoint(0, fm.ascent()), text);
     if (turned)
         p.restore();
     FPenPos = {x + width, y};

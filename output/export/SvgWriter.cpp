@@ -154,6 +154,13 @@ public:
     void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override;
     void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags flags) override;
     void drawTextItem(const QPointF& p, const QTextItem& textItem) override;
+    // A label as its characters, in FONT and the pen colour.
+    void WriteText(const QPointF& p, const QString& text, const QFont& font);
+    // A label the painter has not handed over, written in the engine's
+    // transform and clip when the painter's (TRANSFORM, CLIPPED) are the same;
+    // false, with nothing written, when they are not.
+    bool WriteLabel(const QPointF& p, const QString& text, const QFont& font, const QPen& pen,
+                    const QTransform& transform, bool clipped);
 
     bool Ok() const { return FError.isEmpty(); }
     QString ErrorString() const { return FError; }
@@ -238,6 +245,7 @@ private:
     bool FFillWritten = true;  // a gradient's definition is out
     double FGradientDx = 0, FGradientDy = 0;  // the move it was written for
     bool FCosmetic = false;
+    QTransform FTransform;       // the transform in force
     std::string FTransformAttr;  // a transform beyond a move, or empty
     double FDx = 0, FDy = 0;     // a move, added to coordinates instead
 
@@ -461,6 +469,7 @@ void TSvgPaintEngine::SetFont(const QFont& font)
 
 void TSvgPaintEngine::SetTransform(const QTransform& xf)
 {
+    FTransform = xf;
     if (xf.type() <= QTransform::TxTranslate) {
         FTransformAttr.clear();
         FDx = xf.dx();
@@ -863,11 +872,15 @@ void TSvgPaintEngine::drawImage(const QRectF& rect, const QImage& image, const Q
 
 void TSvgPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
 {
-    const QString text = textItem.text();
+    WriteText(p, textItem.text(), textItem.font());
+}
+
+void TSvgPaintEngine::WriteText(const QPointF& p, const QString& text, const QFont& font)
+{
     if (text.isEmpty())
         return;
-    if (!(textItem.font() == FFont)) {
-        FFont = textItem.font();
+    if (!(font == FFont)) {
+        FFont = font;
         SetFont(FFont);
     }
     Group(NeedFont);
@@ -889,6 +902,23 @@ void TSvgPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
         Flush();
 }
 
+bool TSvgPaintEngine::WriteLabel(const QPointF& p, const QString& text, const QFont& font, const QPen& pen,
+                                 const QTransform& transform, bool clipped)
+{
+    if (clipped || FClipOn || !(transform == FTransform))
+        return false;
+    // The painter hands its pen over before its next figure, and believes
+    // until then that the engine holds the pen it had.
+    const QPen before = FPen;
+    const bool otherPen = !(pen == FPen);
+    if (otherPen)
+        SetPen(pen);
+    WriteText(p, text, font);
+    if (otherPen)
+        SetPen(before);
+    return true;
+}
+
 // ---- the device
 
 TSvgWriter::TSvgWriter(QIODevice* out, QSize size, const QString& title)
@@ -901,6 +931,46 @@ TSvgWriter::~TSvgWriter() = default;
 QPaintEngine* TSvgWriter::paintEngine() const
 {
     return FEngine.get();
+}
+
+namespace {
+
+// Text that the painter hands to the engine in one piece, at the point it was
+// given, in the painter's font: one script or none, running left to right
+// (as such text does when its direction is left to the text), with no tabs,
+// no marks that join the letter before, no background or lines drawn with it
+// and no letters changed in size, and well short of the length at which the
+// painter splits a run.
+bool DrawnInOnePiece(const QPainter& painter, const QString& text)
+{
+    if (text.size() > 1000 || painter.layoutDirection() == Qt::RightToLeft
+        || painter.backgroundMode() != Qt::TransparentMode)
+        return false;
+    const QFont& font = painter.font();
+    if (font.underline() || font.strikeOut() || font.overline() || font.capitalization() != QFont::MixedCase)
+        return false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u >= 0x250)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TSvgWriter::DrawLabel(QPainter& painter, const QPointF& at, const QString& text)
+{
+    // The painter would shape the text into glyphs only for the engine to
+    // write its characters: shaping took as long as the rest of the export.
+    // Labels the painter would split, and labels under a transform or clip
+    // the engine does not hold yet, are drawn by the painter.
+    if (text.isEmpty() || painter.pen().style() == Qt::NoPen)
+        return;
+    if (!DrawnInOnePiece(painter, text)
+        || !FEngine->WriteLabel(at, text, painter.font(), painter.pen(), painter.combinedTransform(),
+                                painter.hasClipping()))
+        painter.drawText(at, text);
 }
 
 bool TSvgWriter::Ok() const

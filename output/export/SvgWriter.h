@@ -9,10 +9,12 @@
 #include <QString>
 #include <memory>
 
+#include "diagram/LabelDevice.h"
+
 class QIODevice;
 class TSvgPaintEngine;
 
-class TSvgWriter : public QPaintDevice {
+class TSvgWriter : public QPaintDevice, public TLabelDevice {
 public:
     // The picture is SIZE pixels at 96 dots per inch, its view box the same
     // size from (0, 0). The writer does not own OUT.
@@ -22,6 +24,7 @@ public:
     TSvgWriter& operator=(const TSvgWriter&) = delete;
 
     QPaintEngine* paintEngine() const override;
+    void DrawLabel(QPainter& painter, const QPointF& at, const QString& text) override;
     // False when writing to the output device failed; the painter cannot
     // report it, so the caller asks once painting has ended.
     bool Ok() const;
