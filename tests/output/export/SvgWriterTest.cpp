@@ -78,6 +78,7 @@ struct Element {
     QXmlStreamAttributes Attributes;
     QString Text;
     QStringList Groups;  // clip-path of each group around it, outermost first
+    QXmlStreamAttributes Group;  // those of the group right around it
 };
 
 // Every element of the file as an XML reader sees it; fails the test when
@@ -87,17 +88,22 @@ std::vector<Element> ReadElements(const QByteArray& bytes)
     std::vector<Element> result;
     QXmlStreamReader xml(bytes);
     QStringList groups;
+    QList<QXmlStreamAttributes> groupAttributes;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement()) {
-            Element e{xml.name().toString(), xml.attributes(), {}, groups};
-            if (e.Name == u"g")
+            Element e{xml.name().toString(), xml.attributes(), {}, groups,
+                      groupAttributes.isEmpty() ? QXmlStreamAttributes() : groupAttributes.last()};
+            if (e.Name == u"g") {
                 groups << xml.attributes().value("clip-path").toString();
+                groupAttributes << xml.attributes();
+            }
             if (e.Name == u"text")
                 e.Text = xml.readElementText();
             result.push_back(e);
         } else if (xml.isEndElement() && xml.name() == u"g") {
             groups.removeLast();
+            groupAttributes.removeLast();
         }
     }
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << "\n" << bytes.toStdString();
@@ -156,6 +162,57 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"ControlCharacters", QString("a") + QChar(1) + QChar(0x1b) + "b", "ab"},
                       TextCase{"LoneSurrogate", QString("a") + QChar(0xD800) + "b", QString("a") + QChar(0xFFFD) + "b"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Level labels reach the file without the painter; each must still be in
+// the colour, turn and clip in force when it was drawn, and leave the
+// figures after it theirs.
+TEST(SvgWriter, LabelsAndFiguresKeepTheirOwnColourTurnAndClip)
+{
+    const QByteArray bytes = WriteSvg({200, 120}, [](TCanvas& c) {
+        SetFigureTools(c, clBlue, clYellow);
+        c.Rectangle(10, 10, 50, 30);
+        c.Brush()->SetStyle(bsClear);
+        c.Font()->SetColor(clGreen);
+        c.TextOut(60, 10, "level");
+        c.Font()->SetColor(clRed);
+        c.Font()->SetOrientation(900);
+        c.TextOut(20, 110, "turned");
+        c.Font()->SetOrientation(0);
+        SetFigureTools(c, clMaroon, clAqua);
+        c.Rectangle(100, 10, 140, 30);
+        c.SelectClipRect({90, 50, 200, 70});
+        c.Font()->SetColor(clNavy);
+        c.Brush()->SetStyle(bsClear);
+        c.TextOut(100, 55, "clipped");
+        c.RemoveClip();
+        c.TextOut(100, 90, "free");
+    });
+    const auto all = ReadElements(bytes);
+    struct Expected {
+        QString text, fill;
+        bool turned, clipped;
+    };
+    const Expected expected[] = {{"level", "#008000", false, false},
+                                 {"turned", "#ff0000", true, false},
+                                 {"clipped", "#000080", false, true},
+                                 {"free", "#000080", false, false}};
+    const auto texts = Named(all, "text");
+    ASSERT_EQ(texts.size(), std::size(expected)) << bytes.toStdString();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const Element& t = texts[i];
+        SCOPED_TRACE(expected[i].text.toStdString());
+        EXPECT_EQ(t.Text, expected[i].text);
+        EXPECT_EQ(t.Attributes.value("fill"), expected[i].fill);
+        EXPECT_EQ(t.Group.hasAttribute("transform"), expected[i].turned);
+        EXPECT_EQ(!t.Group.value("clip-path").isEmpty(), expected[i].clipped);
+    }
+    const auto rects = Named(all, "rect");
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0].Group.value("stroke"), u"#0000ff");
+    EXPECT_EQ(rects[1].Group.value("stroke"), u"#800000");
+    EXPECT_EQ(rects[1].Attributes.value("fill"), u"#00ffff");
+    EXPECT_FALSE(rects[1].Group.hasAttribute("transform")) << bytes.toStdString();
+}
 
 TEST(SvgWriter, TitleAndFontNamesAreEscaped)
 {
