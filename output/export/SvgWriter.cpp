@@ -33,6 +33,15 @@ void AppendInt(std::string& s, long long v)
 // nearly everything the diagram draws sits on whole pixels.
 void AppendNum(std::string& s, double v)
 {
+    // Whole numbers go straight out: below this size a thousandth of them
+    // is exact and rounding to it gives the number back.
+    if (v > -1e12 && v < 1e12) {
+        const auto whole = static_cast<long long>(v);
+        if (double(whole) == v) {
+            AppendInt(s, whole);
+            return;
+        }
+    }
     if (!std::isfinite(v)) {
         s += '0';
         return;
