@@ -130,7 +130,8 @@ void PrepareHeapFor(int argc, char** argv)
     if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb"))
         return;
     constexpr std::size_t hugePage = std::size_t(2) << 20;
-    // A loaded diagram takes about twelve times its file's size.
+    // A loaded diagram takes about eleven times its file's size; the rest is
+    // room for what the run makes of it.
     const std::uint64_t want = std::min<std::uint64_t>(LargestInputFile(argc, argv) * 16, std::uint64_t(1) << 30);
     if (want < 8 * hugePage)
         return;
