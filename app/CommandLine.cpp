@@ -6,14 +6,14 @@
 #include <QTextStream>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <string>
-#include <unistd.h>
 #include <algorithm>
 #include <cstdint>
 #include <malloc.h>
+#include <memory>
+#include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "diagram/Component.h"
 #include "diagram/control/Diagram.h"
@@ -91,10 +91,6 @@ int Export(const QString& output, const QString& input)
     }
     return 0;
 }
-
-} // namespace
-
-namespace {
 
 // The largest of the files named on the command line (the value of --export
 // aside, which is written, not read); 0 when none exists.
