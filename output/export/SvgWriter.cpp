@@ -8,9 +8,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRawFont>
 #include <QRegion>
 #include <QTextItem>
 #include <QTransform>
+#include <bitset>
 #include <charconv>
 #include <map>
 #include <cmath>
@@ -165,6 +167,10 @@ public:
     void drawTextItem(const QPointF& p, const QTextItem& textItem) override;
     // A label as its characters, in FONT and the pen colour.
     void WriteText(const QPointF& p, const QString& text, const QFont& font);
+    // True when FONT itself has a letter for every character of TEXT, all of
+    // them from scripts written left to right without joining marks: the
+    // painter hands such text over in one piece.
+    bool FontDrawsAlone(const QFont& font, const QString& text);
     // A label the painter has not handed over, written in the engine's
     // transform and clip when the painter's (TRANSFORM, CLIPPED) are the same;
     // false, with nothing written, when they are not.
@@ -267,6 +273,12 @@ private:
     int FNextId = 1;
 
     std::map<std::pair<int, QRgb>, int> FHatches;  // pattern ids by style and colour
+
+    // Which characters the font last asked about has letters for.
+    static constexpr char16_t CoverageEnd = 0x250;  // the Latin letters end here
+    QFont FCoverageFont;
+    QRawFont FCoverage;
+    std::bitset<CoverageEnd> FCoverageKnown, FCovered;
 
     bool FGroupOpen = false;
     std::string FGroupPen, FGroupFont, FGroupTransform;
@@ -911,6 +923,27 @@ void TSvgPaintEngine::WriteText(const QPointF& p, const QString& text, const QFo
         Flush();
 }
 
+bool TSvgPaintEngine::FontDrawsAlone(const QFont& font, const QString& text)
+{
+    if (!(font == FCoverageFont) || !FCoverage.isValid()) {
+        FCoverageFont = font;
+        FCoverage = QRawFont::fromFont(font);
+        FCoverageKnown.reset();
+    }
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u >= CoverageEnd)
+            return false;
+        if (!FCoverageKnown[u]) {
+            FCoverageKnown.set(u);
+            FCovered.set(u, FCoverage.supportsCharacter(c));
+        }
+        if (!FCovered[u])
+            return false;
+    }
+    return true;
+}
+
 bool TSvgPaintEngine::WriteLabel(const QPointF& p, const QString& text, const QFont& font, const QPen& pen,
                                  const QTransform& transform, bool clipped)
 {
@@ -944,26 +977,18 @@ QPaintEngine* TSvgWriter::paintEngine() const
 
 namespace {
 
-// Text that the painter hands to the engine in one piece, at the point it was
-// given, in the painter's font: one script or none, running left to right
-// (as such text does when its direction is left to the text), with no tabs,
-// no marks that join the letter before, no background or lines drawn with it
-// and no letters changed in size, and well short of the length at which the
-// painter splits a run.
-bool DrawnInOnePiece(const QPainter& painter, const QString& text)
+// What the painter would hand to the engine in one piece, at the point it was
+// given, in its font, as far as its state tells: text running left to right
+// (as Latin text does when its direction is left to the text), no background
+// or lines drawn with it, no letters changed in size, and well short of the
+// length at which the painter splits a run.
+bool PainterDrawsInOnePiece(const QPainter& painter, const QString& text)
 {
     if (text.size() > 1000 || painter.layoutDirection() == Qt::RightToLeft
         || painter.backgroundMode() != Qt::TransparentMode)
         return false;
     const QFont& font = painter.font();
-    if (font.underline() || font.strikeOut() || font.overline() || font.capitalization() != QFont::MixedCase)
-        return false;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u >= 0x250)
-            return false;
-    }
-    return true;
+    return !font.underline() && !font.strikeOut() && !font.overline() && font.capitalization() == QFont::MixedCase;
 }
 
 } // namespace
@@ -976,7 +1001,7 @@ void TSvgWriter::DrawLabel(QPainter& painter, const QPointF& at, const QString& 
     // the engine does not hold yet, are drawn by the painter.
     if (text.isEmpty() || painter.pen().style() == Qt::NoPen)
         return;
-    if (!DrawnInOnePiece(painter, text)
+    if (!PainterDrawsInOnePiece(painter, text) || !FEngine->FontDrawsAlone(painter.font(), text)
         || !FEngine->WriteLabel(at, text, painter.font(), painter.pen(), painter.combinedTransform(),
                                 painter.hasClipping()))
         painter.drawText(at, text);

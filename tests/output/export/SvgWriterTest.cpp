@@ -163,6 +163,66 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"LoneSurrogate", QString("a") + QChar(0xD800) + "b", QString("a") + QChar(0xFFFD) + "b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A label handed to the writer directly comes out byte for byte as the
+// painter would have drawn it, whether or not the writer takes it itself:
+// the painter splits text into runs by script, font, tab and direction.
+struct LabelCase {
+    const char* name;
+    QString text;
+    bool underlined = false;
+    bool turned = false;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+};
+
+class SvgWriterLabel : public ::testing::TestWithParam<LabelCase> {};
+
+QByteArray WriteLabel(const LabelCase& c, bool throughPainter)
+{
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    TSvgWriter svg(&out, {300, 80}, "t");
+    {
+        QPainter p(&svg);
+        QFont font("Arial");
+        font.setPixelSize(14);
+        font.setUnderline(c.underlined);
+        p.setPen(QColor(0, 0, 128));
+        p.drawRect(1, 1, 10, 10);
+        // Pen, font, turn and direction change between the figure and the label.
+        p.setFont(font);
+        p.setPen(Qt::darkGreen);
+        p.setLayoutDirection(c.direction);
+        if (c.turned)
+            p.rotate(30);
+        if (throughPainter)
+            p.drawText(QPointF(5, 30), c.text);
+        else
+            svg.DrawLabel(p, QPointF(5, 30), c.text);
+        p.drawRect(20, 1, 10, 10);
+    }
+    return bytes;
+}
+
+TEST_P(SvgWriterLabel, ComesOutAsThePainterDrawsIt)
+{
+    const QByteArray direct = WriteLabel(GetParam(), false);
+    EXPECT_EQ(direct.toStdString(), WriteLabel(GetParam(), true).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SvgWriterLabel,
+    ::testing::Values(LabelCase{"Latin", QString::fromUtf8("Step 12 é€")},
+                      // Letters the font lacks come from other fonts, a run each.
+                      LabelCase{"LettersFromOtherFonts", QString::fromUtf8("aƀƃƆƉƌƏƒƕƘb ǻǾȁȄȇȊȍ")},
+                      LabelCase{"OtherScripts", QString::fromUtf8("ab شل cd")},
+                      LabelCase{"Tab", "a\tb"},
+                      LabelCase{"JoiningMark", QString::fromUtf8("e\u0301t\u0301")},
+                      LabelCase{"RightToLeftLayout", " ab cd ", false, false, Qt::RightToLeft},
+                      LabelCase{"Underlined", "Step", true},
+                      LabelCase{"Turned", "Step", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Level labels reach the file without the painter; each must still be in
 // the colour, turn and clip in force when it was drawn, and leave the
 // figures after it theirs.
