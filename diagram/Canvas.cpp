@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -21,6 +22,7 @@
 
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
+#include "diagram/TextRunSink.h"
 
 QColor ToQColor(TColor color)
 {
@@ -495,7 +497,12 @@ void TCanvas::TextOut(int x, int y, const QString& text)
     if (FBrush->Style() == bsSolid)
         p.fillRect(QRect(at, QSize(width, fm.height())), ToQColor(FBrush->Color()));
     p.setPen(ThinPen(ToQColor(FFont->Color())));
-    p.drawText(at + QPoint(0, fm.ascent()), text);
+    const QPoint baseline = at + QPoint(0, fm.ascent());
+    auto* sink = dynamic_cast<TTextRunSink*>(p.paintEngine());
+    if (sink)
+        p.paintEngine()->syncState();
+    if (!sink || !sink->DrawTextRun(baseline, text, FState->Font, width))
+        p.drawText(baseline, text);
     if (turned)
         p.restore();
     FPenPos = {x + width, y};

@@ -21,6 +21,8 @@
 #include <vector>
 #include <zlib.h>
 
+#include "diagram/TextRunSink.h"
+
 namespace {
 
 // Output is handed to the device in pieces of about this size.
@@ -329,7 +331,7 @@ const char* JoinOperand(Qt::PenJoinStyle join)
 
 } // namespace
 
-class TPdfPaintEngine : public QPaintEngine {
+class TPdfPaintEngine : public QPaintEngine, public TTextRunSink {
 public:
     TPdfPaintEngine(QIODevice* out, QSize pixels, int dpi, QSizeF paper, const QString& title)
         // Gradients are left to the painter, which draws them as pictures.
@@ -363,6 +365,7 @@ public:
     void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override;
     void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags flags) override;
     void drawTextItem(const QPointF& p, const QTextItem& textItem) override;
+    bool DrawTextRun(const QPointF& at, const QString& text, const QFont& font, double width) override;
 
     void NewPage();
     bool Ok() const { return FError.isEmpty(); }
@@ -437,6 +440,9 @@ private:
     int HatchPattern(const QBrush& brush);
     int ImageObject(const QImage& image, bool smooth);
     TFace* FaceFor(const QFont& font);
+    // A run of text in FACE's glyphs, stretched to WIDTH; false, with nothing
+    // written, when WHOLE is asked and a character has no glyph in the face.
+    bool WriteText(const QPointF& p, const QString& text, const QFont& font, double width, bool whole);
 
     template <class Rect>
     void WriteRects(const Rect* rects, int count);
@@ -1373,16 +1379,33 @@ void TPdfPaintEngine::drawImage(const QRectF& rect, const QImage& image, const Q
 
 void TPdfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
 {
-    const QString text = textItem.text();
+    WriteText(p, textItem.text(), textItem.font(), textItem.width(), false);
+}
+
+bool TPdfPaintEngine::DrawTextRun(const QPointF& at, const QString& text, const QFont& font, double width)
+{
+    if (font.underline() || font.strikeOut() || font.overline())
+        return false;
+    // Below the scripts that join letters or run right to left, a run drawn
+    // glyph by glyph from the face's own widths looks as the shaped one does.
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x0590)
+            return false;
+    return WriteText(at, text, font, width, true);
+}
+
+bool TPdfPaintEngine::WriteText(const QPointF& p, const QString& text, const QFont& font, double width, bool whole)
+{
     if (text.isEmpty())
-        return;
-    const QFont font = textItem.font();
+        return true;
     TFace* face = FaceFor(font);
     if (!face)
-        return;
+        return false;
     const QList<quint32> glyphs = face->Raw.glyphIndexesForString(text);
     if (glyphs.isEmpty())
-        return;
+        return !whole;
+    if (whole && std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end())
+        return false;
     const QList<uint> chars = text.toUcs4();
     double natural = 0;
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
@@ -1398,7 +1421,7 @@ void TPdfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
     const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * FDpi / 72;
     natural *= size / face->UnitsPerEm;
     // The run spans exactly the width the layout measured for it.
-    const double stretch = natural > 0 && textItem.width() > 0 ? textItem.width() / natural : 1;
+    const double stretch = natural > 0 && width > 0 ? width / natural : 1;
 
     PrepareClip();
     PrepareFill(FPen.color().rgb());
@@ -1425,6 +1448,7 @@ void TPdfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
     C("> Tj\nET\n");
     EndTransform();
     MaybeFlush();
+    return true;
 }
 
 // ---- the device
