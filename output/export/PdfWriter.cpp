@@ -197,6 +197,23 @@ struct TFace {
     double UnitsPerEm = 1000;
     std::vector<quint16> Advances;  // in font units, by glyph
     std::map<quint32, char32_t> Used;  // glyph to character (0: none known)
+    std::vector<bool> Known;  // by glyph: in Used with its character
+    // Glyphs of the characters below the joining scripts, 0xFFFF until asked.
+    std::vector<quint16> GlyphOfChar = std::vector<quint16>(0x590, 0xFFFF);
+
+    void Use(quint32 glyph, char32_t c)
+    {
+        if (glyph < Known.size() && Known[glyph])
+            return;
+        if (glyph >= Known.size())
+            Known.resize(glyph + 1, false);
+        auto it = Used.find(glyph);
+        if (it == Used.end())
+            Used.emplace(glyph, c);
+        else if (!it->second)
+            it->second = c;
+        Known[glyph] = c != 0;
+    }
 
     double Advance(quint32 glyph) const
     {
@@ -440,9 +457,8 @@ private:
     int HatchPattern(const QBrush& brush);
     int ImageObject(const QImage& image, bool smooth);
     TFace* FaceFor(const QFont& font);
-    // A run of text in FACE's glyphs, stretched to WIDTH; false, with nothing
-    // written, when WHOLE is asked and a character has no glyph in the face.
-    bool WriteText(const QPointF& p, const QString& text, const QFont& font, double width, bool whole);
+    // A run of GLYPHS of FACE, stretched to WIDTH.
+    void WriteText(const QPointF& p, TFace& face, const std::vector<quint32>& glyphs, const QFont& font, double width);
 
     template <class Rect>
     void WriteRects(const Rect* rects, int count);
@@ -493,6 +509,7 @@ private:
     std::map<QString, TFace*> FFacesByName;
     QFont FLastFont;
     TFace* FLastFace = nullptr;
+    std::vector<quint32> FGlyphs;
 };
 
 // ---- the file
@@ -1379,47 +1396,59 @@ void TPdfPaintEngine::drawImage(const QRectF& rect, const QImage& image, const Q
 
 void TPdfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
 {
-    WriteText(p, textItem.text(), textItem.font(), textItem.width(), false);
+    const QString text = textItem.text();
+    const QFont font = textItem.font();
+    TFace* face = text.isEmpty() ? nullptr : FaceFor(font);
+    if (!face)
+        return;
+    const QList<quint32> glyphs = face->Raw.glyphIndexesForString(text);
+    const QList<uint> chars = text.toUcs4();
+    FGlyphs.assign(glyphs.begin(), glyphs.end());
+    for (qsizetype i = 0; i < glyphs.size(); ++i)
+        face->Use(glyphs[i], glyphs.size() == chars.size() ? char32_t(chars[i]) : 0);
+    WriteText(p, *face, FGlyphs, font, textItem.width());
 }
 
 bool TPdfPaintEngine::DrawTextRun(const QPointF& at, const QString& text, const QFont& font, double width)
 {
     if (font.underline() || font.strikeOut() || font.overline())
         return false;
-    // Below the scripts that join letters or run right to left, a run drawn
-    // glyph by glyph from the face's own widths looks as the shaped one does.
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() >= 0x0590)
-            return false;
-    return WriteText(at, text, font, width, true);
-}
-
-bool TPdfPaintEngine::WriteText(const QPointF& p, const QString& text, const QFont& font, double width, bool whole)
-{
-    if (text.isEmpty())
-        return true;
     TFace* face = FaceFor(font);
     if (!face)
         return false;
-    const QList<quint32> glyphs = face->Raw.glyphIndexesForString(text);
-    if (glyphs.isEmpty())
-        return !whole;
-    if (whole && std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end())
-        return false;
-    const QList<uint> chars = text.toUcs4();
-    double natural = 0;
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        const quint32 g = glyphs[i];
-        natural += face->Advance(g);
-        auto it = face->Used.find(g);
-        const char32_t c = glyphs.size() == chars.size() ? char32_t(chars[i]) : 0;
-        if (it == face->Used.end())
-            face->Used.emplace(g, c);
-        else if (!it->second)
-            it->second = c;
+    // Below the scripts that join letters or run right to left, a run drawn
+    // glyph by glyph from the face's own widths looks as the shaped one does.
+    FGlyphs.clear();
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || c >= 0x0590)
+            return false;
+        quint16& g = face->GlyphOfChar[c];
+        if (g == 0xFFFF) {
+            const QList<quint32> one = face->Raw.glyphIndexesForString(QString(ch));
+            g = one.size() == 1 && one[0] < 0xFFFF ? quint16(one[0]) : 0;
+        }
+        // A character the face lacks is drawn from another face by the painter.
+        if (g == 0)
+            return false;
+        FGlyphs.push_back(g);
     }
+    for (qsizetype i = 0; i < text.size(); ++i)
+        face->Use(FGlyphs[size_t(i)], text[i].unicode());
+    WriteText(at, *face, FGlyphs, font, width);
+    return true;
+}
+
+void TPdfPaintEngine::WriteText(const QPointF& p, TFace& face, const std::vector<quint32>& glyphs, const QFont& font,
+                                double width)
+{
+    if (glyphs.empty())
+        return;
+    double natural = 0;
+    for (const quint32 g : glyphs)
+        natural += face.Advance(g);
     const double size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * FDpi / 72;
-    natural *= size / face->UnitsPerEm;
+    natural *= size / face.UnitsPerEm;
     // The run spans exactly the width the layout measured for it.
     const double stretch = natural > 0 && width > 0 ? width / natural : 1;
 
@@ -1428,13 +1457,13 @@ bool TPdfPaintEngine::WriteText(const QPointF& p, const QString& text, const QFo
     PrepareAlpha(FSaid.AlphaState ? FSaid.AlphaState >> 8 : 255, FPen.color().alpha());
     BeginTransform();
     C("BT\n");
-    if (FSaid.Font != face || FSaid.FontSize != size) {
+    if (FSaid.Font != &face || FSaid.FontSize != size) {
         C("/");
-        FContent += face->Name;
+        FContent += face.Name;
         FContent += ' ';
         AppendNum(FContent, size);
         C(" Tf\n");
-        FSaid.Font = face;
+        FSaid.Font = &face;
         FSaid.FontSize = size;
     }
     char buf[32];
@@ -1448,7 +1477,6 @@ bool TPdfPaintEngine::WriteText(const QPointF& p, const QString& text, const QFo
     C("> Tj\nET\n");
     EndTransform();
     MaybeFlush();
-    return true;
 }
 
 // ---- the device

@@ -298,10 +298,22 @@ TEST_P(PdfWriterText, ReaderGetsTheTextBackAtItsPlace)
     WritePdf(file, {[&](TCanvas& c) {
         c.Font()->SetName(GetParam().family);
         c.Font()->SetSize(14);
+        c.Font()->SetColor(clRed);
         c.Brush()->SetStyle(bsClear);
         width = c.TextWidth(GetParam().text);
         c.TextOut(10, 30, GetParam().text);
     }});
+    // In the font's colour, which the canvas gives just before the text.
+    const QImage page = RenderPage(file, 1);
+    int red = 0, other = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            red += c == Red ? 1 : 0;
+            other += c != Red && c != White ? 1 : 0;
+        }
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(other, 0);
     const ToolResult plain = RunTool("pdftotext", {file, "-"});
     EXPECT_EQ(plain.out.trimmed(), GetParam().text) << plain.err.toStdString();
     const ToolResult boxes = RunTool("pdftotext", {"-bbox", file, "-"});
