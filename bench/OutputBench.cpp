@@ -85,6 +85,7 @@ void BM_ExportPdf(benchmark::State& state)
     for (auto _ : state)
         ExportPdf(*c.diagram, c.dir.filePath("out.pdf"));
 }
-BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond);
+// Pages are compressed on another thread: the CPU time of the whole process counts.
+BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -20,8 +21,8 @@
 #include <cmath>
 
 #include "diagram/Graphics.h"
-#include "diagram/LabelDevice.h"
 #include "diagram/Rounding.h"
+#include "diagram/TextRunSink.h"
 
 QColor ToQColor(TColor color)
 {
@@ -57,7 +58,7 @@ struct TCanvas::State {
     QFont Font;
     std::unique_ptr<QFontMetrics> Metrics;
     QHash<QString, int> Widths;
-    TLabelDevice* Labels = nullptr;  // the device, when it takes labels as characters
+    TTextRunSink* TextRuns = nullptr;  // the device, when it takes labels as characters
 };
 
 namespace {
@@ -171,7 +172,7 @@ TCanvas::TCanvas(QPaintDevice* device)
     FState->Painter->setRenderHint(QPainter::Antialiasing, false);
     FState->Painter->setBackgroundMode(Qt::TransparentMode);
     FState->Base = FState->Painter->transform();
-    FState->Labels = dynamic_cast<TLabelDevice*>(device);
+    FState->TextRuns = dynamic_cast<TTextRunSink*>(device);
 }
 
 TCanvas::TCanvas(QPainter* painter)
@@ -187,7 +188,7 @@ TCanvas::TCanvas(QPainter* painter)
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setBackgroundMode(Qt::TransparentMode);
     FState->Base = painter->transform();
-    FState->Labels = dynamic_cast<TLabelDevice*>(painter->device());
+    FState->TextRuns = dynamic_cast<TTextRunSink*>(painter->device());
     if (painter->hasClipping()) {
         // What the painter was limited to stays the limit.
         FState->BaseClip = painter->clipRegion();
@@ -499,10 +500,9 @@ void TCanvas::TextOut(int x, int y, const QString& text)
     if (FBrush->Style() == bsSolid)
         p.fillRect(QRect(at, QSize(width, fm.height())), ToQColor(FBrush->Color()));
     p.setPen(ThinPen(ToQColor(FFont->Color())));
-    if (FState->Labels)
-        FState->Labels->DrawLabel(p, at + QPoint(0, fm.ascent()), text);
-    else
-        p.drawText(at + QPoint(0, fm.ascent()), text);
+    const QPoint baseline = at + QPoint(0, fm.ascent());
+    if (!FState->TextRuns || !FState->TextRuns->DrawTextRun(p, baseline, text, width))
+        p.drawText(baseline, text);
     if (turned)
         p.restore();
     FPenPos = {x + width, y};

@@ -34,6 +34,8 @@ class QPicture;
 enum TExportExtent : int;
 struct TExportArea;
 struct TPageGeometry;
+struct TPrinterPage;
+class QPainter;
 
 enum TDiagramKeyAction { kaEscape, kaMove, kaPage, kaResize, kaSelect };
 using TDiagramKeyActions = TSet<TDiagramKeyAction>;
@@ -159,6 +161,10 @@ public:
     TPoint PageOffset(int page) const;
     // Prints every page on the current printer (after the caller's print dialog).
     void Print();
+    // The pages Print prints, for a printer with that page, painted through
+    // PAINTER on a device of the page's size and resolution; NEWPAGE(N) is
+    // called before each page N after the first.
+    void PrintPages(const TPrinterPage& page, QPainter& painter, const std::function<void(int)>& newPage);
     // Page N as it prints, recorded; the caller owns it.
     std::unique_ptr<QPicture> PageMetafile(int page);
     // Every page as PageMetafile records it, the pages measured once.
@@ -395,6 +401,8 @@ private:
     int FScrollBarExtent = 0;
     double FZoomFactor = 1.0;
     double FPrintZoomFactor = 1.0;
+    // The printer page being printed on by PrintPages, which may be no printer's.
+    const TPrinterPage* FPrintingPage = nullptr;
     TOutputMode FOutputMode = omScreen;
     TPoint FOutputOffset;
     double FPrinterRatioX = 1.0;

@@ -12,8 +12,13 @@
 
 TPageGeometry MeasurePages(const TatDiagram& diagram)
 {
+    return MeasurePages(diagram, CurrentPrinterPage());
+}
+
+TPageGeometry MeasurePages(const TatDiagram& diagram, const TPrinterPage& page)
+{
     TPageGeometry g;
-    g.Page = CurrentPrinterPage();
+    g.Page = page;
     const double screen = diagram.ScreenDPI();
     g.Kx = g.Page.DpiX / screen;
     g.Ky = g.Page.DpiY / screen;
@@ -50,7 +55,7 @@ TSize PageGrid(const TPageGeometry& g, TPoint farCorner)
 bool TatDiagram::PrinterPageGeometry(double& kx, double& ky, int& printableWidth, int& printableHeight) const
 {
     try {
-        const TPageGeometry g = MeasurePages(*this);
+        const TPageGeometry g = FPrintingPage ? MeasurePages(*this, *FPrintingPage) : MeasurePages(*this);
         kx = g.Kx;
         ky = g.Ky;
         printableWidth = g.PrintableWidth;

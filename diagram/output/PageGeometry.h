@@ -26,6 +26,8 @@ struct TPageGeometry {
 // printer, and when the margins leave no printable width or height (which
 // would make every page division meaningless).
 TPageGeometry MeasurePages(const TatDiagram& diagram);
+// The same for a printer with that page.
+TPageGeometry MeasurePages(const TatDiagram& diagram, const TPrinterPage& page);
 
 // The largest right and bottom edges of the objects' surround rectangles;
 // (0, 0) without objects.

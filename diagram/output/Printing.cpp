@@ -49,25 +49,21 @@ TPoint TatDiagram::PageOffset(int page) const
 
 void TatDiagram::Print()
 {
-    SetPrintZoomFactor(1.0);
-    const TPageGeometry g = MeasurePages(*this);
-    const TSize grid = PageGrid(g, DrawingFarCorner(*this));
-    const int count = grid.cx * grid.cy;
+    // Measured first: with no printer nothing is begun.
+    const TPrinterPage page = CurrentPrinterPage();
     QPrinter& printer = CurrentPrinter();
     if (printer.docName().isEmpty())
         printer.setDocName(QStringLiteral("Diagram"));
+    MeasurePages(*this, page);
     QPainter painter;
     if (!painter.begin(&printer))
         throw EDiagramError(QStringLiteral("Cannot start printing on \"%1\"").arg(printer.printerName()));
     // A page that fails to draw abandons the job: half a document is not sent.
     try {
-        for (int n = 1; n <= count; ++n) {
-            if (n > 1 && !printer.newPage())
+        PrintPages(page, painter, [&printer](int n) {
+            if (!printer.newPage())
                 throw EDiagramError(QStringLiteral("Cannot start page %1 on the printer").arg(n));
-            TCanvas canvas(&painter);
-            canvas.SetBaseClip(g.PrintableRect());
-            PaintDiagram(&canvas, omPrinter, Plus(OffsetOfPage(g, grid, n), Point(g.Margins.Left, g.Margins.Top)));
-        }
+        });
     } catch (...) {
         printer.abort();
         painter.end();
@@ -75,6 +71,30 @@ void TatDiagram::Print()
     }
     if (!painter.end())
         throw EDiagramError(QStringLiteral("Printing on \"%1\" failed").arg(printer.printerName()));
+}
+
+void TatDiagram::PrintPages(const TPrinterPage& page, QPainter& painter, const std::function<void(int)>& newPage)
+{
+    SetPrintZoomFactor(1.0);
+    const TPageGeometry g = MeasurePages(*this, page);
+    const TSize grid = PageGrid(g, DrawingFarCorner(*this));
+    const int count = grid.cx * grid.cy;
+    // The frame measures the page again while it draws: the same page.
+    struct PageScope {
+        TatDiagram& d;
+        const TPrinterPage* previous;
+        ~PageScope() { d.FPrintingPage = previous; }
+    } scope{*this, FPrintingPage};
+    FPrintingPage = &g.Page;
+    for (int n = 1; n <= count; ++n) {
+        if (n > 1)
+            newPage(n);
+        TCanvas canvas(&painter);
+        // Text keeps its point size at the page's resolution, whatever the device.
+        canvas.SetFontPixelsPerInch(g.Page.DpiY);
+        canvas.SetBaseClip(g.PrintableRect());
+        PaintDiagram(&canvas, omPrinter, Plus(OffsetOfPage(g, grid, n), Point(g.Margins.Left, g.Margins.Top)));
+    }
 }
 
 std::unique_ptr<QPicture> TatDiagram::PageMetafile(int page)

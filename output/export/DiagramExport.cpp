@@ -2,20 +2,17 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPrinter>
+#include <QPageLayout>
+#include <QPainter>
 #include <QSaveFile>
-#include <QTemporaryFile>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
 
 #include "diagram/Canvas.h"
 #include "diagram/control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/output/BitmapFormat.h"
 #include "diagram/output/CurrentPrinter.h"
+#include "output/export/PdfWriter.h"
 #include "output/export/PngWriter.h"
 #include "output/export/SvgWriter.h"
 
@@ -92,34 +89,30 @@ void ExportSvg(TatDiagram& diagram, const QString& fileName, const TExportOption
 
 void ExportPdf(TatDiagram& diagram, const QString& fileName, const TExportOptions& options)
 {
-    // The PDF writer wants a file name: it writes a temporary file beside the
-    // target, which then replaces the target in one step.
-    const QFileInfo target(fileName);
-    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        CannotWrite(fileName, temp.errorString());
-    temp.close();
-
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setResolution(600);
-    printer.setPageSize(options.PageSize);
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    printer.setOutputFileName(temp.fileName());
-    printer.setDocName(target.completeBaseName());
-    printer.setCreator(QStringLiteral("Quillmap"));
-    {
-        CurrentPrinterScope scope(&printer);
-        diagram.Print();
+    // The pages a PDF printer with this paper would print, at 600 dots per inch.
+    constexpr int dpi = 600;
+    const QPageLayout layout(options.PageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+    const QSize pixels = layout.paintRectPixels(dpi).size();
+    const TPrinterPage page{pixels.width(), pixels.height(), dpi, dpi};
+    QSaveFile file(fileName);
+    OpenSaveFile(file);
+    TPdfWriter pdf(&file, pixels, dpi, layout.fullRectPoints().size(), QFileInfo(fileName).completeBaseName());
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        CannotWrite(fileName, QStringLiteral("the PDF writer did not start"));
+    try {
+        diagram.PrintPages(page, painter, [&pdf](int) { pdf.NewPage(); });
+    } catch (...) {
+        painter.end();
+        file.cancelWriting();
+        throw;
     }
-    // The temporary file is private; the picture gets the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(QFile::encodeName(temp.fileName()).constData(), 0666 & ~mask);
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        CannotWrite(fileName, QString::fromLocal8Bit(std::strerror(errno)));
-    temp.setAutoRemove(false);
+    painter.end();
+    if (!pdf.Ok() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        CannotWrite(fileName, pdf.Ok() ? file.errorString() : pdf.ErrorString());
+    }
+    Commit(file);
 }
 
 bool IsPictureExportFile(const QString& fileName)

@@ -993,18 +993,15 @@ bool PainterDrawsInOnePiece(const QPainter& painter, const QString& text)
 
 } // namespace
 
-void TSvgWriter::DrawLabel(QPainter& painter, const QPointF& at, const QString& text)
+bool TSvgWriter::DrawTextRun(QPainter& painter, const QPointF& at, const QString& text, double)
 {
-    // The painter would shape the text into glyphs only for the engine to
-    // write its characters: shaping took as long as the rest of the export.
     // Labels the painter would split, and labels under a transform or clip
-    // the engine does not hold yet, are drawn by the painter.
+    // the engine does not hold yet, are left to the painter.
     if (text.isEmpty() || painter.pen().style() == Qt::NoPen)
-        return;
-    if (!PainterDrawsInOnePiece(painter, text) || !FEngine->FontDrawsAlone(painter.font(), text)
-        || !FEngine->WriteLabel(at, text, painter.font(), painter.pen(), painter.combinedTransform(),
-                                painter.hasClipping()))
-        painter.drawText(at, text);
+        return true;
+    return PainterDrawsInOnePiece(painter, text) && FEngine->FontDrawsAlone(painter.font(), text)
+        && FEngine->WriteLabel(at, text, painter.font(), painter.pen(), painter.combinedTransform(),
+                               painter.hasClipping());
 }
 
 bool TSvgWriter::Ok() const

@@ -9,12 +9,12 @@
 #include <QString>
 #include <memory>
 
-#include "diagram/LabelDevice.h"
+#include "diagram/TextRunSink.h"
 
 class QIODevice;
 class TSvgPaintEngine;
 
-class TSvgWriter : public QPaintDevice, public TLabelDevice {
+class TSvgWriter : public QPaintDevice, public TTextRunSink {
 public:
     // The picture is SIZE pixels at 96 dots per inch, its view box the same
     // size from (0, 0). The writer does not own OUT.
@@ -24,7 +24,7 @@ public:
     TSvgWriter& operator=(const TSvgWriter&) = delete;
 
     QPaintEngine* paintEngine() const override;
-    void DrawLabel(QPainter& painter, const QPointF& at, const QString& text) override;
+    bool DrawTextRun(QPainter& painter, const QPointF& at, const QString& text, double width) override;
     // False when writing to the output device failed; the painter cannot
     // report it, so the caller asks once painting has ended.
     bool Ok() const;

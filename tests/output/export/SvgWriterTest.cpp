@@ -197,8 +197,8 @@ QByteArray WriteLabel(const LabelCase& c, bool throughPainter)
             p.rotate(30);
         if (throughPainter)
             p.drawText(QPointF(5, 30), c.text);
-        else
-            svg.DrawLabel(p, QPointF(5, 30), c.text);
+        else if (!svg.DrawTextRun(p, QPointF(5, 30), c.text, 0))
+            p.drawText(QPointF(5, 30), c.text);
         p.drawRect(20, 1, 10, 10);
     }
     return bytes;
