@@ -83,6 +83,19 @@ TStretchHandle* TCustomDiagramBlock::HandleByIndex(int indexNumber) const
 
 void TCustomDiagramBlock::BuildHandles()
 {
+    if (HandlesMade())
+        PlaceHandles();
+    AngleChanged();
+}
+
+void TCustomDiagramBlock::InitHandles(TStretchHandles&)
+{
+    PlaceHandles();
+    UpdateHandleCursors();
+}
+
+void TCustomDiagramBlock::PlaceHandles()
+{
     const TRect o = Drawer()->ReferenceRect;
     const int mx = qm::Mid(o.Left, o.Right);
     const int my = qm::Mid(o.Top, o.Bottom);
@@ -113,11 +126,12 @@ void TCustomDiagramBlock::BuildHandles()
         h->SetData(s.index);
         h->SetStyle(s.style);
     }
-    AngleChanged();
 }
 
 void TCustomDiagramBlock::UpdateHandleCursors()
 {
+    if (!HandlesMade())
+        return;
     const int a = qm::Trunc((Angle() + 22.5) / 45);
     for (int i = 1; i <= 8; ++i)
         if (TStretchHandle* h = HandleByIndex(i))

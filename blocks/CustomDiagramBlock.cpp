@@ -229,14 +229,8 @@ const TClassInfo& TCustomDiagramBlock::StaticClassInfo()
 
 TCustomDiagramBlock::TCustomDiagramBlock(TComponent* owner)
     : TDiagramControl(owner)
-    , FBrush(std::make_unique<TBrush>())
-    , FSelBrush(std::make_unique<TBrush>())
-    , FPen(std::make_unique<TPen>())
-    , FShadow(std::make_unique<TBlockShadow>(this))
-    , FGradient(std::make_unique<TDiagramGradient>(this))
-    , FBitmap(std::make_unique<TBitmap>())
-    , FMetafile(std::make_unique<TMetafile>())
-    , FPicture(std::make_unique<TPicture>())
+    , FShadow(this)
+    , FGradient(this)
 {
     auto redraw = [this](TObject*) { Changed(); };
     for (TBrush* b : {FBrush.get(), FSelBrush.get()}) {

@@ -4,16 +4,13 @@
 #include <QStringList>
 #include <memory>
 
+#include "blocks/BlockShadow.h"
+#include "blocks/DiagramGradient.h"
 #include "diagram/TextLayout.h"
 #include "diagram/DiagramControl.h"
+#include "diagram/Pictures.h"
 
 class QRegion;
-class TBitmap;
-class TBlockShadow;
-class TDiagramGradient;
-class TGraphic;
-class TMetafile;
-class TPicture;
 class TStretchHandle;
 
 enum TBlockShape { bsNoShape, bsRectangle, bsEllipse, bsRoundRect, bsDiamond };
@@ -95,7 +92,8 @@ public:
     void SetWordWrap(bool value);
 
     // ---- handles and the drag gestures (BlockHandles.cpp)
-    // The eight size handles and the rotation handle, laid out in the reference rectangle.
+    // The eight size handles and the rotation handle, laid out in the
+    // reference rectangle (when they were made yet), and the angle passed on.
     void BuildHandles();
     // Turns the size-handle cursors so they keep pointing the way they resize.
     void UpdateHandleCursors();
@@ -211,6 +209,7 @@ public:
     static const TPropInfo& PropExtraCollapsedNodes();
 
 protected:
+    void InitHandles(TStretchHandles& handles) override;
     // Called after the bounds changed (not while the block is read from a
     // stream), for subclasses whose geometry follows the bounds.
     virtual void BoundsChanged() {}
@@ -223,20 +222,21 @@ private:
     bool DrawingPages() const;
     // Draws a graphic stretched into q, turned by the block's angle about q's centre.
     void DrawRotated(TCanvas* canvas, const TGraphic& graphic, const TRect& q);
+    void PlaceHandles();
 
     int FLeft = 0;
     int FTop = 0;
     int FWidth = 50;
     int FHeight = 50;
-    std::unique_ptr<TBrush> FBrush;
-    std::unique_ptr<TBrush> FSelBrush;
-    std::unique_ptr<TPen> FPen;
-    std::unique_ptr<TBlockShadow> FShadow;
-    std::unique_ptr<TDiagramGradient> FGradient;
-    std::unique_ptr<TBitmap> FBitmap;
+    TInPlace<TBrush> FBrush;
+    TInPlace<TBrush> FSelBrush;
+    TInPlace<TPen> FPen;
+    TInPlace<TBlockShadow> FShadow;
+    TInPlace<TDiagramGradient> FGradient;
+    TInPlace<TBitmap> FBitmap;
     TBitmapMode FBitmapMode = bmStretch;
-    std::unique_ptr<TMetafile> FMetafile;
-    std::unique_ptr<TPicture> FPicture;
+    TInPlace<TMetafile> FMetafile;
+    TInPlace<TPicture> FPicture;
     TPictureMode FPictureMode = pmStretch;
     TColor FColor = clWhite;
     TColor FSelColor = clWhite;

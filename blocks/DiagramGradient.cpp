@@ -35,7 +35,7 @@ const TClassInfo& TDiagramGradient::StaticClassInfo()
 }
 
 TDiagramGradient::TDiagramGradient(TDiagramControl* owner)
-    : TDiagramPersistent(owner), FDrawer(std::make_unique<TBlockDrawer>())
+    : TDiagramPersistent(owner)
 {
 }
 
@@ -107,7 +107,7 @@ struct Piece {
 
 void TDiagramGradient::Paint(TCanvas* canvas, const TRect& r, double angle)
 {
-    TBlockDrawer& d = *FDrawer;
+    TBlockDrawer d;
     d.Canvas = canvas;
     d.ReferenceRect = r;
     d.CurrentRect = r;

@@ -1,13 +1,11 @@
 #pragma once
 // A gradient fill in colour bands: painted inside a block's outline between
 // its plain fill and its outline, and behind the whole diagram as background.
-#include <memory>
 
 #include "blocks/DiagramPersistent.h"
 #include "diagram/Colors.h"
 #include "diagram/Types.h"
 
-class TBlockDrawer;
 class TDiagramDocument;
 class TCanvas;
 
@@ -53,5 +51,4 @@ private:
     TColor FEndColor = clYellow;
     bool FVisible = false;
     TDiagramDocument* FDiagram = nullptr;
-    std::unique_ptr<TBlockDrawer> FDrawer;
 };

@@ -118,13 +118,8 @@ const TClassInfo& TDiagramControl::StaticClassInfo()
 
 TDiagramControl::TDiagramControl(TComponent* owner)
     : TComponent(owner)
-    , FFont(std::make_unique<TFont>())
     , FTextCells(std::make_unique<TTextCells>(this))
     , FLinkPoints(std::make_unique<TLinkPoints>(this))
-    , FHandles(std::make_unique<TStretchHandles>(this))
-    , FLinkPointPen(std::make_unique<TPen>())
-    , FLinkPointBrush(std::make_unique<TBrush>())
-    , FDrawer(std::make_unique<TBlockDrawer>())
 {
     FFont->SetOwner(this);
     FFont->OnChange = [this](TObject*) { FontSettingChanged(); };
@@ -150,6 +145,19 @@ TDiagramControl::~TDiagramControl()
     FTextCells.reset();
     FHandles.reset();
     FLinkPoints.reset();
+}
+
+TStretchHandles* TDiagramControl::Handles() const
+{
+    if (!FHandles) {
+        FHandles = std::make_unique<TStretchHandles>(const_cast<TDiagramControl*>(this));
+        // Laying out the handles reports nothing: the object did not change.
+        auto report = std::move(FHandles->OnUpdate);
+        FHandles->OnUpdate = nullptr;
+        const_cast<TDiagramControl*>(this)->InitHandles(*FHandles);
+        FHandles->OnUpdate = std::move(report);
+    }
+    return FHandles.get();
 }
 
 void TDiagramControl::ReleaseFromDiagram()

@@ -6,16 +6,15 @@
 #include <vector>
 #include <QString>
 
+#include "diagram/BlockDrawer.h"
 #include "diagram/Colors.h"
 #include "diagram/Component.h"
+#include "diagram/Graphics.h"
+#include "diagram/InPlace.h"
 #include "diagram/Types.h"
 
 class TDiagramDocument;
-class TBlockDrawer;
 class TCanvas;
-class TFont;
-class TPen;
-class TBrush;
 class TTextCell;
 class TTextCells;
 class TLinkPoint;
@@ -132,7 +131,9 @@ public:
     bool IsFontStored() const { return !FDiagramFont; }
     TTextCells* TextCells() const { return FTextCells.get(); }
     TLinkPoints* LinkPoints() const { return FLinkPoints.get(); }
-    TStretchHandles* Handles() const { return FHandles.get(); }
+    // Made when first asked for: most blocks are never selected, and their
+    // handles would be most of what they allocate.
+    TStretchHandles* Handles() const;
     const QString& StringData() const { return FStringData; }
     void SetStringData(const QString& value) { FStringData = value; MarkChanged(); }
     // The class name while no identifier was given.
@@ -184,6 +185,12 @@ public:
     static const TPropInfo& PropExtraCollapsed();
 
 protected:
+    // Whether the handles were asked for yet: a family that keeps them in
+    // step with its geometry has nothing to do while they were not.
+    bool HandlesMade() const { return FHandles != nullptr; }
+    // Fills the handles when they are made; this is no change of the object.
+    virtual void InitHandles(TStretchHandles&) {}
+
     // Leaving the diagram must run while the object is still of its full class
     // (the family overrides of DiagramChanging keep the diagram's lists), so the
     // family destructors call this first; the base destructor calls it again
@@ -206,17 +213,17 @@ private:
     QString FHint;
     bool FShowHint = false;
     bool FParentShowHint = true;
-    std::unique_ptr<TFont> FFont;
+    TInPlace<TFont> FFont;
     bool FDiagramFont = true;
     bool FApplyingDiagramFont = false;
     std::unique_ptr<TTextCells> FTextCells;
     std::unique_ptr<TLinkPoints> FLinkPoints;
-    std::unique_ptr<TStretchHandles> FHandles;
+    mutable std::unique_ptr<TStretchHandles> FHandles;
     QString FStringData;
     QString FDControlID;
-    std::unique_ptr<TPen> FLinkPointPen;
-    std::unique_ptr<TBrush> FLinkPointBrush;
-    std::unique_ptr<TBlockDrawer> FDrawer;
+    TInPlace<TPen> FLinkPointPen;
+    TInPlace<TBrush> FLinkPointBrush;
+    TInPlace<TBlockDrawer> FDrawer;
     bool FNotifyingLinks = false;
     // What the document's selection lists and counts know of the object: the
     // family list holding it and whether it is counted as selected there.

@@ -24,7 +24,7 @@ const TClassInfo& TTextCellFrame::StaticClassInfo()
 }
 
 TTextCellFrame::TTextCellFrame(TTextCell* owner)
-    : FOwner(owner), FBrush(std::make_unique<TBrush>()), FPen(std::make_unique<TPen>())
+    : FOwner(owner)
 {
     FBrush->SetColor(clWhite);
     FBrush->SetStyle(bsSolid);
@@ -129,7 +129,7 @@ const TClassInfo& TTextCell::StaticClassInfo()
 }
 
 TTextCell::TTextCell(TDiagramControl* owner)
-    : FFont(std::make_unique<TFont>()), FCellFrame(std::make_unique<TTextCellFrame>(this))
+    : FCellFrame(this)
 {
     FFont->SetOwner(this);
     FFont->OnChange = [this](TObject*) { FontSettingChanged(); };

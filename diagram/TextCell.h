@@ -6,11 +6,10 @@
 #include "diagram/TextLayout.h"
 #include "diagram/Collection.h"
 #include "diagram/Colors.h"
+#include "diagram/Graphics.h"
+#include "diagram/InPlace.h"
 
 class TDiagramControl;
-class TFont;
-class TPen;
-class TBrush;
 class TTextCell;
 
 // The optional frame around a cell (or around its text).
@@ -42,8 +41,8 @@ private:
 
     TTextCell* FOwner;
     TColor FColor = clWhite;
-    std::unique_ptr<TBrush> FBrush;
-    std::unique_ptr<TPen> FPen;
+    TInPlace<TBrush> FBrush;
+    TInPlace<TPen> FPen;
     bool FTransparent = true;
     bool FAutoFrame = false;
     int FAutoFrameMargin = 0;
@@ -119,7 +118,7 @@ private:
     void FontSettingChanged();
     void CopyOwnerFont(const TFont& font);
 
-    std::unique_ptr<TFont> FFont;
+    TInPlace<TFont> FFont;
     bool FDControlFont = true;
     bool FDControlAngle = true;
     double FAngle = 0;
@@ -133,7 +132,7 @@ private:
     TAlignment FAlignment = taCenter;
     TVertAlign FVertAlign = vaTop;
     bool FRotateFont = true;
-    std::unique_ptr<TTextCellFrame> FCellFrame;
+    TInPlace<TTextCellFrame> FCellFrame;
     bool FVisible = true;
     bool FApplyingOwnerFont = false;
 };

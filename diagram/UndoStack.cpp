@@ -51,6 +51,15 @@ public:
     // The data is copied only when no earlier piece holds it.
     TSnapshotPiece Match(QByteArrayView data, int position)
     {
+        TSnapshotPiece piece = Find(data, position);
+        if (!piece.Data)
+            piece.Data = std::make_shared<const QByteArray>(data.toByteArray());
+        return piece;
+    }
+
+    // The earlier piece holding the data, or a piece without data.
+    TSnapshotPiece Find(QByteArrayView data, int position)
+    {
         if (FPrevious) {
             const auto& old = FPrevious->Objects;
             const int j = position + FShift;
@@ -68,9 +77,7 @@ public:
                 }
             }
         }
-        TSnapshotPiece piece;
-        piece.Data = std::make_shared<const QByteArray>(data.toByteArray());
-        return piece;
+        return {};
     }
 
 private:
@@ -94,6 +101,74 @@ private:
     std::unordered_multimap<std::size_t, int> FTable;
     bool FBuilt = false;
     int FShift = 0;
+};
+
+// The new pieces of one step that writes many objects (the first after a
+// load writes them all), copied into blocks of memory shared by many pieces
+// and handed out as views of them: a copy of its own per piece would cost
+// an allocation, a header and a count block per object. A block lives while
+// any of its pieces does; blocks are made at their full size once, so they
+// leave no holes in the heap behind them.
+template <class TStoredForms>
+class TPieceBlockBuilder {
+public:
+    TPieceBlockBuilder(TSnapshotPieces& pieces, TStoredForms& stored) : FPieces(pieces), FStored(stored) {}
+    ~TPieceBlockBuilder() { Flush(); }
+    TPieceBlockBuilder(const TPieceBlockBuilder&) = delete;
+    TPieceBlockBuilder& operator=(const TPieceBlockBuilder&) = delete;
+
+    // Copies the data of the piece at `index` of the snapshot; the piece
+    // there gets it when its block is full or the builder goes.
+    void Add(std::size_t index, const TDiagramControl* control, QByteArrayView data)
+    {
+        // Each piece ends in a zero, as a piece of its own would.
+        const qsizetype needed = data.size() + 1;
+        if (!FPending.empty() && FBytes.size() + needed > FBytes.capacity())
+            Flush();
+        if (FPending.empty())
+            FBytes.reserve(std::max(BlockSize, needed));
+        FPending.push_back({index, control, FBytes.size(), data.size()});
+        FBytes.append(data);
+        FBytes.append('\0');
+    }
+
+private:
+    static constexpr qsizetype BlockSize = 64 * 1024;
+
+    void Flush()
+    {
+        if (FPending.empty())
+            return;
+        struct TBlock {
+            QByteArray Bytes;
+            std::vector<QByteArray> Views;
+        };
+        auto block = std::make_shared<TBlock>();
+        if (FBytes.size() < FBytes.capacity() / 2)
+            FBytes.squeeze();
+        block->Bytes = std::move(FBytes);
+        FBytes = QByteArray();
+        block->Views.reserve(FPending.size());
+        for (const TPending& p : FPending) {
+            block->Views.push_back(QByteArray::fromRawData(block->Bytes.constData() + p.Offset, p.Size));
+            TSnapshotPiece piece;
+            piece.Data = std::shared_ptr<const QByteArray>(block, &block->Views.back());
+            FPieces.Set(p.Index, piece);
+            FStored.insert_or_assign(p.Control, typename TStoredForms::mapped_type{piece, p.Index});
+        }
+        FPending.clear();
+    }
+
+    struct TPending {
+        std::size_t Index;
+        const TDiagramControl* Control;
+        qsizetype Offset;
+        qsizetype Size;
+    };
+    TSnapshotPieces& FPieces;
+    TStoredForms& FStored;
+    QByteArray FBytes;
+    std::vector<TPending> FPending;
 };
 
 } // namespace
@@ -166,6 +241,7 @@ void TDiagramUndoStack::Clear()
     FItems.clear();
     FCurrent = -1;
     FDriftKnown = false;
+    FMayDrift.clear();
     Push({});
 }
 
@@ -248,7 +324,10 @@ TDiagramSnapshot TDiagramUndoStack::TakeChanged(const TDiagramSnapshot* previous
             piece = matcher.Match(object.View(), int(index));
         }
         FStored.insert_or_assign(control, TStoredForm{piece, index});
-        FMayDrift.insert(control);
+        // Only known drift needs keeping up; otherwise the next Undo or Redo
+        // looks at every object anyway.
+        if (FDriftKnown)
+            FMayDrift.insert(control);
         control->ClearChangeMark();
         return piece;
     };
@@ -272,6 +351,7 @@ TDiagramSnapshot TDiagramUndoStack::TakeChanged(const TDiagramSnapshot* previous
     if (!FLastTakenValid || FLastOrderStamp != FDiagram.FOrderStamp || FLastTaken.Objects.size() != n) {
         snapshot.Objects.clear();
         snapshot.Objects.reserve(n);
+        TPieceBlockBuilder newPieces(snapshot.Objects, FStored);
         for (std::size_t i = 0; i < n; ++i) {
             TDiagramControl* control = FDiagram.FDControls[i];
             if (!control->ChangeMarked()) {
@@ -282,7 +362,17 @@ TDiagramSnapshot TDiagramUndoStack::TakeChanged(const TDiagramSnapshot* previous
                     continue;
                 }
             }
-            snapshot.Objects.push_back(write(control, i, false));
+            object.Clear();
+            WriteComponent(object, *control);
+            TSnapshotPiece piece = matcher.Find(object.View(), int(i));
+            if (piece.Data)
+                FStored.insert_or_assign(control, TStoredForm{piece, i});
+            else
+                newPieces.Add(i, control, object.View());
+            if (FDriftKnown)
+                FMayDrift.insert(control);
+            control->ClearChangeMark();
+            snapshot.Objects.push_back(std::move(piece));
         }
     }
     FDiagram.FMarkedControls.clear();
@@ -320,6 +410,7 @@ void TDiagramUndoStack::RestoreWhole(const TDiagramSnapshot& target)
         root.Children.push_back(ParseCompactStream(*target.Objects[i].Data));
     FDiagram.Clear();
     FDriftKnown = false;
+    FMayDrift.clear();
     // The read brackets itself as a load, so the finished load keeps the
     // history, and routes the attached lines once it is whole.
     FDiagram.ReadStreamTree(root);
@@ -809,10 +900,12 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
     // Reading routes again every line whose ends drifted from their anchors
     // (a line moved on its own), kept ones included. New settings may move
     // every link point, so then all are looked at.
-    if (FDiagram.LoadDepth() == 0)
+    if (FDiagram.LoadDepth() == 0) {
         RerouteDrifted(sameHeader && FLastTakenValid);
-    else
+    } else {
         FDriftKnown = false;
+        FMayDrift.clear();
+    }
     // A Clear of a document that held objects reports a change even when
     // none of them differed.
     if (hadObjects && going.empty())

@@ -65,8 +65,6 @@ TPoint Add(TPoint a, TPoint b) { return {a.X + b.X, a.Y + b.Y}; }
 
 TCustomDiagramLine::TCustomDiagramLine(TComponent* owner)
     : TDiagramControl(owner)
-    , FPen(std::make_unique<TPen>())
-    , FSelPen(std::make_unique<TPen>())
 {
     FPen->SetOwner(this);
     FPen->OnChange = [this](TObject*) { Changed(); };

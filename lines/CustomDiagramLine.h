@@ -148,8 +148,8 @@ private:
     bool DrawVisiblePieces(TCanvas* canvas);
     void UpdatePointBoxes() const;
 
-    std::unique_ptr<TPen> FPen;
-    std::unique_ptr<TPen> FSelPen;
+    TInPlace<TPen> FPen;
+    TInPlace<TPen> FSelPen;
     std::unique_ptr<TLineArrow> FSourceArrow;
     std::unique_ptr<TLineArrow> FTargetArrow;
     mutable std::unique_ptr<TStretchHandles> FDragBuffer;

@@ -24,7 +24,6 @@ const TClassInfo& TLineArrow::StaticClassInfo()
 
 TLineArrow::TLineArrow(TCustomDiagramLine* line)
     : FLine(line)
-    , FBrush(std::make_unique<TBrush>())
 {
     // A head takes the colour of a line that is already drawn; new lines are black.
     FBrush->SetColor(line && line->Diagram() ? line->Pen()->Color() : clBlack);

@@ -3,10 +3,11 @@
 #include <memory>
 
 #include "diagram/Component.h"
+#include "diagram/Graphics.h"
+#include "diagram/InPlace.h"
 #include "diagram/Types.h"
 #include "lines/CustomDiagramLine.h"
 
-class TBrush;
 class TCanvas;
 
 // What an arrowhead draws, in client coordinates.
@@ -52,5 +53,5 @@ private:
     TArrowShape FShape = asNone;
     int FWidth = 10;
     int FHeight = 10;
-    std::unique_ptr<TBrush> FBrush;
+    TInPlace<TBrush> FBrush;
 };

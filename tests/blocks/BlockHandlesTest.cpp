@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <functional>
 #include <memory>
 
 #include "blocks/DiagramBlock.h"
+#include "blocks/Electric.h"
+#include "blocks/Flowchart.h"
 #include "diagram/Canvas.h"
 #include "diagram/control/Diagram.h"
 #include "diagram/Graphics.h"
@@ -70,6 +73,58 @@ TEST_F(BlockHandles, BuildingAgainReusesTheHandles)
     block->BuildHandles();
     EXPECT_EQ(block->Handles()->Count(), 9);
     EXPECT_EQ(H(3)->OrX(), 100);
+}
+
+// Handles are made when first asked for: whenever that is, they sit where
+// and show what handles made with the block and kept up since would.
+TEST(BlockHandlesMadeLate, MatchHandlesKeptUpSinceTheBlockWasMade)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<TCustomDiagramBlock>()> make;
+    };
+    const Case cases[] = {
+        {"plain", [] { return std::make_unique<TDiagramBlock>(); }},
+        {"tall reference", [] { return std::make_unique<TFlowListBlock>(); }},
+        {"two-pin electric", [] { return std::make_unique<TElectricBlock>(); }},
+        {"own layout", [] { return std::make_unique<TLampBlock>(); }},
+    };
+    const double angles[] = {0, 30, 100, 215};
+    for (const Case& c : cases) {
+        for (double angle : angles) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << angle);
+            std::unique_ptr<TCustomDiagramBlock> early = c.make();
+            ASSERT_GT(early->Handles()->Count(), 0);
+            std::unique_ptr<TCustomDiagramBlock> late = c.make();
+            for (TCustomDiagramBlock* b : {early.get(), late.get()}) {
+                b->SetBounds(15, 25, 120, 70);
+                b->SetAngle(angle);
+            }
+            ASSERT_EQ(late->Handles()->Count(), early->Handles()->Count());
+            for (int i = 0; i < early->Handles()->Count(); ++i) {
+                SCOPED_TRACE(i);
+                const TStretchHandle* e = early->Handles()->Items(i);
+                const TStretchHandle* l = late->Handles()->Items(i);
+                EXPECT_EQ(l->Data(), e->Data());
+                EXPECT_EQ(l->Style(), e->Style());
+                EXPECT_EQ(l->Cursor(), e->Cursor());
+                EXPECT_EQ(late->GetHandlePosition(l), early->GetHandlePosition(e));
+            }
+        }
+    }
+}
+
+TEST(BlockHandlesMadeLate, AreNoChangeOfTheBlock)
+{
+    TComponent form;
+    TatDiagram diagram(&form);
+    auto* block = new TDiagramBlock(&form);
+    block->SetDiagram(&diagram);
+    block->SetSelected(true);
+    diagram.PushUndoStack("select");
+    ASSERT_FALSE(block->ChangeMarked());
+    block->Handles();
+    EXPECT_FALSE(block->ChangeMarked());
 }
 
 TEST_F(BlockHandles, HandlePositionsTurnWithTheBlock)

@@ -111,6 +111,21 @@ TEST_F(StreamWriter, DefaultsZeroFloatsAndEmptyValuesAreSkipped)
     }));
 }
 
+// Files carry every cell's frame, also when nothing ever set or read it.
+TEST_F(StreamWriter, AnUntouchedCellFrameIsWrittenWithItsCell)
+{
+    AddBlock();
+    EXPECT_TRUE(ObjectText().contains(Crlf({
+        "        RotateFont = True",
+        "        CellFrame.Color = clWhite",
+        "        CellFrame.Transparent = True",
+        "        CellFrame.AutoFrame = False",
+        "        CellFrame.AutoFrameMargin = 0",
+        "        CellFrame.Visible = False",
+        "        Visible = True",
+    })));
+}
+
 TEST_F(StreamWriter, StringsOfSixtyFourAndSixtyFiveCharacters)
 {
     TStreamProbe* p = AddProbe();
