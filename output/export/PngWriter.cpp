@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "diagram/Errors.h"
+#include "output/export/RowDeflater.h"
 
 namespace {
 
@@ -34,6 +35,12 @@ QByteArray Chunk(const char* type, const char* data, qsizetype size)
     crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data), size_t(size));
     chunk += BigEndian32(quint32(crc));
     return chunk;
+}
+
+// A filtered row: the filter's byte and three bytes a pixel.
+std::size_t RowBytes(int width)
+{
+    return 1 + std::size_t(width) * 3;
 }
 
 // A row of 0xffRRGGBB pixels as filtered RGB bytes. A row like the one above
@@ -159,6 +166,7 @@ void TPngWriter::Finish()
 void TPngWriter::Work()
 {
     std::vector<unsigned char> rows;
+    TRowDeflater deflater(RowBytes(FWidth));
     for (;;) {
         TBand* band = nullptr;
         {
@@ -171,7 +179,7 @@ void TPngWriter::Work()
         }
         std::exception_ptr error;
         try {
-            Compress(*band, rows);
+            Compress(*band, rows, deflater);
         } catch (...) {
             error = std::current_exception();
         }
@@ -184,13 +192,13 @@ void TPngWriter::Work()
     }
 }
 
-void TPngWriter::Compress(TBand& band, std::vector<unsigned char>& rows) const
+void TPngWriter::Compress(TBand& band, std::vector<unsigned char>& rows, TRowDeflater& deflater) const
 {
     // The band's rows as an image of their own, in 32 bits.
     QImage image(static_cast<const uchar*>(band.Memory.data()), FWidth, band.Rows, FBytesPerLine, FFormat);
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_RGB32);
-    const std::size_t stride = 1 + std::size_t(FWidth) * 3;
+    const std::size_t stride = RowBytes(FWidth);
     rows.resize(stride * std::size_t(band.Rows));
     for (int y = 0; y < band.Rows; ++y) {
         const auto* above = y > 0 ? reinterpret_cast<const quint32*>(image.constScanLine(y - 1)) : nullptr;
@@ -199,33 +207,21 @@ void TPngWriter::Compress(TBand& band, std::vector<unsigned char>& rows) const
     band.Length = static_cast<long long>(rows.size());
     band.Adler = adler32_z(1, rows.data(), rows.size());
 
-    // Each band is a deflate stream of its own that ends on a byte boundary
-    // and refers to nothing before it, so the pieces join into one stream.
-    // The fastest level: a diagram's rows are mostly runs of zeros after
-    // filtering, which that level packs nearly as well as the slow ones.
-    z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw EFileError(QStringLiteral("Cannot compress the picture"));
-    const bool first = band.Top == 0;
-    const uLong bound = deflateBound(&z, uLong(rows.size())) + 16;
-    QByteArray data(qsizetype(bound + (first ? 2 : 0)), Qt::Uninitialized);
-    qsizetype used = 0;
-    if (first) {
-        // The stream header: deflate, 32 KB window, fastest level.
-        data[0] = char(0x78);
-        data[1] = char(0x01);
-        used = 2;
-    }
-    z.next_in = rows.data();
-    z.avail_in = uInt(rows.size());
-    z.next_out = reinterpret_cast<Bytef*>(data.data() + used);
-    z.avail_out = uInt(bound);
-    const int result = deflate(&z, band.Last ? Z_FINISH : Z_SYNC_FLUSH);
-    used += qsizetype(bound - z.avail_out);
-    deflateEnd(&z);
-    if (result != (band.Last ? Z_STREAM_END : Z_OK) || z.avail_in != 0)
-        throw EFileError(QStringLiteral("Cannot compress the picture"));
-    band.Chunk = Chunk("IDAT", data.constData(), used);
+    // The chunk's length and type, filled in below; the first band also
+    // carries the stream header: deflate, 32 KB window, fastest level.
+    std::vector<unsigned char>& chunk = band.Chunk;
+    chunk.assign({0, 0, 0, 0, 'I', 'D', 'A', 'T'});
+    if (band.Top == 0)
+        chunk.insert(chunk.end(), {0x78, 0x01});
+    // Each band ends on a byte boundary and refers to nothing before it,
+    // so the pieces join into one stream.
+    deflater.Deflate(rows.data(), rows.size(), band.Last, chunk);
+    const std::size_t size = chunk.size() - 8;
+    qToBigEndian(quint32(size), chunk.data());
+    const uLong crc = crc32_z(0, chunk.data() + 4, size + 4);
+    const std::size_t end = chunk.size();
+    chunk.resize(end + 4);
+    qToBigEndian(quint32(crc), chunk.data() + end);
 }
 
 void TPngWriter::WriteBands(int until)
@@ -238,8 +234,7 @@ void TPngWriter::WriteBands(int until)
         }
         if (band.Error)
             std::rethrow_exception(band.Error);
-        Write(band.Chunk);
-        band.Chunk = QByteArray();
+        Write(reinterpret_cast<const char*>(band.Chunk.data()), qint64(band.Chunk.size()));
         FAdler = adler32_combine64(FAdler, band.Adler, band.Length);
         ++FWritten;
     }
@@ -247,7 +242,12 @@ void TPngWriter::WriteBands(int until)
 
 void TPngWriter::Write(const QByteArray& bytes)
 {
-    if (FFile->write(bytes) != bytes.size())
+    Write(bytes.constData(), bytes.size());
+}
+
+void TPngWriter::Write(const char* data, qint64 size)
+{
+    if (FFile->write(data, size) != size)
         throw EFileError(QStringLiteral("Cannot write \"%1\": %2")
                              .arg(QDir::toNativeSeparators(FFile->fileName()), FFile->errorString()));
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QFileDevice;
+class TRowDeflater;
 
 class TPngWriter {
 public:
@@ -48,7 +49,7 @@ private:
         bool Done = false;
         std::exception_ptr Error;
         // One IDAT chunk, length and checksum included.
-        QByteArray Chunk;
+        std::vector<unsigned char> Chunk;
         unsigned long Adler = 1;
         long long Length = 0;
     };
@@ -56,9 +57,10 @@ private:
     void ShowBand(int index);
     void Stop();
     void Work();
-    void Compress(TBand& band, std::vector<unsigned char>& rows) const;
+    void Compress(TBand& band, std::vector<unsigned char>& rows, TRowDeflater& deflater) const;
     void WriteBands(int until);
     void Write(const QByteArray& bytes);
+    void Write(const char* data, qint64 size);
     void WriteChunk(const char* type, const QByteArray& data);
 
     QFileDevice* FFile;
