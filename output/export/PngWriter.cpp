@@ -169,9 +169,10 @@ TPngWriter::TPngWriter(QFileDevice* file, int width, int height, QImage::Format 
 void TPngWriter::ShowBand(int index)
 {
     TBand& band = FBands[std::size_t(index) % FBands.size()];
-    if (band.Memory.empty())
-        band.Memory.resize(std::size_t(std::min(FBandRows, FHeight)) * std::size_t(FBytesPerLine));
-    const auto origin = reinterpret_cast<std::uintptr_t>(band.Memory.data())
+    // Left as it comes: the drawing fills the band white first.
+    if (!band.Memory)
+        band.Memory.reset(new unsigned char[std::size_t(std::min(FBandRows, FHeight)) * std::size_t(FBytesPerLine)]);
+    const auto origin = reinterpret_cast<std::uintptr_t>(band.Memory.get())
                         - std::uintptr_t(index) * std::uintptr_t(FBandRows) * std::uintptr_t(FBytesPerLine);
     FPicture = QImage(reinterpret_cast<uchar*>(origin), FWidth, FHeight, FBytesPerLine, FFormat);
 }
@@ -254,7 +255,7 @@ void TPngWriter::Work()
 void TPngWriter::Compress(TBand& band, std::vector<unsigned char>& rows, TRowDeflater& deflater) const
 {
     // The band's rows as an image of their own, in 32 bits.
-    QImage image(static_cast<const uchar*>(band.Memory.data()), FWidth, band.Rows, FBytesPerLine, FFormat);
+    QImage image(static_cast<const uchar*>(band.Memory.get()), FWidth, band.Rows, FBytesPerLine, FFormat);
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_RGB32);
     const std::size_t stride = RowBytes(FWidth);

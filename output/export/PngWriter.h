@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -42,7 +43,7 @@ public:
 
 private:
     struct TBand {
-        std::vector<unsigned char> Memory;
+        std::unique_ptr<unsigned char[]> Memory;
         int Top = 0;
         int Rows = 0;
         bool Last = false;
