@@ -7,8 +7,12 @@
 #include <cstring>
 #include <cstdint>
 #include <zlib.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "diagram/Errors.h"
+#include "output/export/RowDeflater.h"
 
 namespace {
 
@@ -36,31 +40,93 @@ QByteArray Chunk(const char* type, const char* data, qsizetype size)
     return chunk;
 }
 
-// A row of 0xffRRGGBB pixels as filtered RGB bytes. A row like the one above
-// it (most rows of a diagram) is all zeros under the Up filter; any other
-// takes Sub, which turns the long runs of one colour into zeros as well.
-void FilterRow(const quint32* row, const quint32* above, int width, unsigned char* out)
+// A filtered row: the filter's byte and three bytes a pixel.
+std::size_t RowBytes(int width)
 {
+    return 1 + std::size_t(width) * 3;
+}
+
+// The stream's checksum over the filtered rows, which are mostly zeros:
+// zeros leave the first sum as it is and add it once each to the second.
+struct TAdler {
+    std::uint64_t a = 1;
+    std::uint64_t b = 0;
+
+    void Byte(unsigned char c)
+    {
+        a += c;
+        b += a;
+    }
+    void Zeros(std::size_t n) { b += n * a; }
+    // Once a row at least: 64 bits hold the sums of rows far wider than any picture.
+    void Reduce()
+    {
+        a %= 65521;
+        b %= 65521;
+    }
+    unsigned long Value()
+    {
+        Reduce();
+        return static_cast<unsigned long>((b << 16) | a);
+    }
+};
+
+// One pixel's bytes under the Sub filter.
+inline void SubPixel(quint32 p, quint32 left, unsigned char*& o, TAdler& adler)
+{
+    const auto r = static_cast<unsigned char>((p >> 16) - (left >> 16)), g = static_cast<unsigned char>((p >> 8) - (left >> 8)),
+               b = static_cast<unsigned char>(p - left);
+    o[0] = r;
+    o[1] = g;
+    o[2] = b;
+    o += 3;
+    adler.Byte(r);
+    adler.Byte(g);
+    adler.Byte(b);
+}
+
+// A row of 0xffRRGGBB pixels as filtered RGB bytes, added to the checksum.
+// A row like the one above it (most rows of a diagram) is all zeros under
+// the Up filter; any other takes Sub, which turns the long runs of one
+// colour into zeros as well. out has room for 16 bytes past the row.
+void FilterRow(const quint32* row, const quint32* above, int width, unsigned char* out, TAdler& adler)
+{
+    const std::size_t bytes = std::size_t(width) * 3;
     if (above && std::memcmp(row, above, size_t(width) * 4) == 0) {
         out[0] = FilterUp;
-        std::memset(out + 1, 0, size_t(width) * 3);
+        std::memset(out + 1, 0, bytes);
+        adler.Byte(FilterUp);
+        adler.Zeros(bytes);
+        adler.Reduce();
         return;
     }
     out[0] = FilterSub;
-    unsigned char r0 = 0, g0 = 0, b0 = 0;
+    adler.Byte(FilterSub);
     unsigned char* o = out + 1;
-    for (int x = 0; x < width; ++x) {
-        const quint32 p = row[x];
-        const auto r = static_cast<unsigned char>(p >> 16), g = static_cast<unsigned char>(p >> 8),
-                   b = static_cast<unsigned char>(p);
-        o[0] = static_cast<unsigned char>(r - r0);
-        o[1] = static_cast<unsigned char>(g - g0);
-        o[2] = static_cast<unsigned char>(b - b0);
-        o += 3;
-        r0 = r;
-        g0 = g;
-        b0 = b;
+    SubPixel(row[0], 0, o, adler);
+    int x = 1;
+#ifdef __SSE2__
+    // Four pixels at a time while they repeat the pixel on their left.
+    const __m128i zero = _mm_setzero_si128();
+    while (x + 4 <= width) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1));
+        // Only the colour counts: the fourth byte is not written.
+        const int same = _mm_movemask_epi8(_mm_cmpeq_epi8(here, left)) | 0x8888;
+        if (same == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), zero);
+            o += 12;
+            adler.Zeros(12);
+        } else {
+            for (int k = 0; k < 4; ++k)
+                SubPixel(row[x + k], row[x + k - 1], o, adler);
+        }
+        x += 4;
     }
+#endif
+    for (; x < width; ++x)
+        SubPixel(row[x], row[x - 1], o, adler);
+    adler.Reduce();
 }
 
 } // namespace
@@ -103,9 +169,10 @@ TPngWriter::TPngWriter(QFileDevice* file, int width, int height, QImage::Format 
 void TPngWriter::ShowBand(int index)
 {
     TBand& band = FBands[std::size_t(index) % FBands.size()];
-    if (band.Memory.empty())
-        band.Memory.resize(std::size_t(std::min(FBandRows, FHeight)) * std::size_t(FBytesPerLine));
-    const auto origin = reinterpret_cast<std::uintptr_t>(band.Memory.data())
+    // Left as it comes: the drawing fills the band white first.
+    if (!band.Memory)
+        band.Memory.reset(new unsigned char[std::size_t(std::min(FBandRows, FHeight)) * std::size_t(FBytesPerLine)]);
+    const auto origin = reinterpret_cast<std::uintptr_t>(band.Memory.get())
                         - std::uintptr_t(index) * std::uintptr_t(FBandRows) * std::uintptr_t(FBytesPerLine);
     FPicture = QImage(reinterpret_cast<uchar*>(origin), FWidth, FHeight, FBytesPerLine, FFormat);
 }
@@ -159,6 +226,7 @@ void TPngWriter::Finish()
 void TPngWriter::Work()
 {
     std::vector<unsigned char> rows;
+    TRowDeflater deflater(RowBytes(FWidth));
     for (;;) {
         TBand* band = nullptr;
         {
@@ -171,7 +239,7 @@ void TPngWriter::Work()
         }
         std::exception_ptr error;
         try {
-            Compress(*band, rows);
+            Compress(*band, rows, deflater);
         } catch (...) {
             error = std::current_exception();
         }
@@ -184,48 +252,38 @@ void TPngWriter::Work()
     }
 }
 
-void TPngWriter::Compress(TBand& band, std::vector<unsigned char>& rows) const
+void TPngWriter::Compress(TBand& band, std::vector<unsigned char>& rows, TRowDeflater& deflater) const
 {
     // The band's rows as an image of their own, in 32 bits.
-    QImage image(static_cast<const uchar*>(band.Memory.data()), FWidth, band.Rows, FBytesPerLine, FFormat);
+    QImage image(static_cast<const uchar*>(band.Memory.get()), FWidth, band.Rows, FBytesPerLine, FFormat);
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         image = image.convertToFormat(QImage::Format_RGB32);
-    const std::size_t stride = 1 + std::size_t(FWidth) * 3;
-    rows.resize(stride * std::size_t(band.Rows));
+    const std::size_t stride = RowBytes(FWidth);
+    const std::size_t size = stride * std::size_t(band.Rows);
+    rows.resize(size + 16);
+    TAdler adler;
     for (int y = 0; y < band.Rows; ++y) {
         const auto* above = y > 0 ? reinterpret_cast<const quint32*>(image.constScanLine(y - 1)) : nullptr;
-        FilterRow(reinterpret_cast<const quint32*>(image.constScanLine(y)), above, FWidth, rows.data() + stride * y);
+        FilterRow(reinterpret_cast<const quint32*>(image.constScanLine(y)), above, FWidth, rows.data() + stride * y, adler);
     }
-    band.Length = static_cast<long long>(rows.size());
-    band.Adler = adler32_z(1, rows.data(), rows.size());
+    band.Length = static_cast<long long>(size);
+    band.Adler = adler.Value();
 
-    // Each band is a deflate stream of its own that ends on a byte boundary
-    // and refers to nothing before it, so the pieces join into one stream.
-    // The fastest level: a diagram's rows are mostly runs of zeros after
-    // filtering, which that level packs nearly as well as the slow ones.
-    z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw EFileError(QStringLiteral("Cannot compress the picture"));
-    const bool first = band.Top == 0;
-    const uLong bound = deflateBound(&z, uLong(rows.size())) + 16;
-    QByteArray data(qsizetype(bound + (first ? 2 : 0)), Qt::Uninitialized);
-    qsizetype used = 0;
-    if (first) {
-        // The stream header: deflate, 32 KB window, fastest level.
-        data[0] = char(0x78);
-        data[1] = char(0x01);
-        used = 2;
-    }
-    z.next_in = rows.data();
-    z.avail_in = uInt(rows.size());
-    z.next_out = reinterpret_cast<Bytef*>(data.data() + used);
-    z.avail_out = uInt(bound);
-    const int result = deflate(&z, band.Last ? Z_FINISH : Z_SYNC_FLUSH);
-    used += qsizetype(bound - z.avail_out);
-    deflateEnd(&z);
-    if (result != (band.Last ? Z_STREAM_END : Z_OK) || z.avail_in != 0)
-        throw EFileError(QStringLiteral("Cannot compress the picture"));
-    band.Chunk = Chunk("IDAT", data.constData(), used);
+    // The chunk's length and type, filled in below; the first band also
+    // carries the stream header: deflate, 32 KB window, fastest level.
+    std::vector<unsigned char>& chunk = band.Chunk;
+    chunk.assign({0, 0, 0, 0, 'I', 'D', 'A', 'T'});
+    if (band.Top == 0)
+        chunk.insert(chunk.end(), {0x78, 0x01});
+    // Each band ends on a byte boundary and refers to nothing before it,
+    // so the pieces join into one stream.
+    deflater.Deflate(rows.data(), size, band.Last, chunk);
+    const std::size_t data = chunk.size() - 8;
+    qToBigEndian(quint32(data), chunk.data());
+    const uLong crc = crc32_z(0, chunk.data() + 4, data + 4);
+    const std::size_t end = chunk.size();
+    chunk.resize(end + 4);
+    qToBigEndian(quint32(crc), chunk.data() + end);
 }
 
 void TPngWriter::WriteBands(int until)
@@ -238,8 +296,7 @@ void TPngWriter::WriteBands(int until)
         }
         if (band.Error)
             std::rethrow_exception(band.Error);
-        Write(band.Chunk);
-        band.Chunk = QByteArray();
+        Write(reinterpret_cast<const char*>(band.Chunk.data()), qint64(band.Chunk.size()));
         FAdler = adler32_combine64(FAdler, band.Adler, band.Length);
         ++FWritten;
     }
@@ -247,7 +304,12 @@ void TPngWriter::WriteBands(int until)
 
 void TPngWriter::Write(const QByteArray& bytes)
 {
-    if (FFile->write(bytes) != bytes.size())
+    Write(bytes.constData(), bytes.size());
+}
+
+void TPngWriter::Write(const char* data, qint64 size)
+{
+    if (FFile->write(data, size) != size)
         throw EFileError(QStringLiteral("Cannot write \"%1\": %2")
                              .arg(QDir::toNativeSeparators(FFile->fileName()), FFile->errorString()));
 }

@@ -13,11 +13,13 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 class QFileDevice;
+class TRowDeflater;
 
 class TPngWriter {
 public:
@@ -41,14 +43,14 @@ public:
 
 private:
     struct TBand {
-        std::vector<unsigned char> Memory;
+        std::unique_ptr<unsigned char[]> Memory;
         int Top = 0;
         int Rows = 0;
         bool Last = false;
         bool Done = false;
         std::exception_ptr Error;
         // One IDAT chunk, length and checksum included.
-        QByteArray Chunk;
+        std::vector<unsigned char> Chunk;
         unsigned long Adler = 1;
         long long Length = 0;
     };
@@ -56,9 +58,10 @@ private:
     void ShowBand(int index);
     void Stop();
     void Work();
-    void Compress(TBand& band, std::vector<unsigned char>& rows) const;
+    void Compress(TBand& band, std::vector<unsigned char>& rows, TRowDeflater& deflater) const;
     void WriteBands(int until);
     void Write(const QByteArray& bytes);
+    void Write(const char* data, qint64 size);
     void WriteChunk(const char* type, const QByteArray& data);
 
     QFileDevice* FFile;

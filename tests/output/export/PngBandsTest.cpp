@@ -145,8 +145,9 @@ TEST_P(PngWriterSizes, ReadsBackAsWritten)
     EXPECT_EQ(FirstDifferentRow(back, source), -1);
 }
 
-// Heights around the band size, one worker and several, and the 16-bit
-// screen format, which goes to the file as true colour.
+// Heights around the band size, one worker and several, the 16-bit screen
+// format, which goes to the file as true colour, and rows too long for the
+// compressor to reach back to the row above.
 INSTANTIATE_TEST_SUITE_P(Export, PngWriterSizes,
                          ::testing::Values(WriterCase{1, 1, 1, QImage::Format_RGB32},
                                            WriterCase{3, 511, 2, QImage::Format_RGB32},
@@ -154,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Export, PngWriterSizes,
                                            WriterCase{777, 513, 3, QImage::Format_RGB32},
                                            WriterCase{1001, 2900, 2, QImage::Format_RGB32},
                                            WriterCase{1001, 2900, 4, QImage::Format_RGB16},
-                                           WriterCase{33, 700, 2, QImage::Format_RGB888}));
+                                           WriterCase{33, 700, 2, QImage::Format_RGB888},
+                                           WriterCase{11000, 40, 2, QImage::Format_RGB32}));
 
 TEST(PngWriter, FullDiskIsAnError)
 {
