@@ -105,6 +105,19 @@ void TDiagramSideLine::Route(TStretchHandles* handles, const TLineRouteInfo& rou
         pending->CellsKept = INT_MAX;
         FPending = std::move(pending);
     }
+    if (defer) {
+        // Only a route that keeps segment lengths goes on from the one
+        // before; any other depends on its ends alone.
+        const bool lengthsKept = reuse && FOrientation1 != aoNone && FOrientation2 != aoNone;
+        if (lengthsKept)
+            SettlePending();
+        else if (current->Count() == 0 && TextCells()->Count() == 0) {
+            FPending->Postponed = true;
+            FPending->From = p;
+            FPending->To = q;
+            return;
+        }
+    }
     // The route so far: the one still pending, or the handles.
     const int count = FPending ? int(FPending->Handles.size()) : current->Count();
     TSideRoute r = BuildSideRoute(p, q, count);
@@ -130,6 +143,7 @@ void TDiagramSideLine::Route(TStretchHandles* handles, const TLineRouteInfo& rou
     made.push_back({double(q.X), double(q.Y), r.TargetData});
     if (defer) {
         FPending->Handles = std::move(made);
+        FPending->Postponed = false;
         PendingChanged();
         return;
     }
@@ -161,6 +175,30 @@ void TDiagramSideLine::PendingChanged()
     const int n = int(FPending->Handles.size());
     FPending->HandlesKept = std::min(FPending->HandlesKept, n);
     FPending->CellsKept = std::min(FPending->CellsKept, CellsFor(n));
+}
+
+void TDiagramSideLine::SettlePending()
+{
+    if (!FPending || !FPending->Postponed)
+        return;
+    // Asked for with no handle items or cells to drop: it counts for none.
+    // Without kept lengths the count of the route before does not matter.
+    const TSideRoute r = BuildSideRoute(FPending->From, FPending->To, 2);
+    std::vector<TPendingRoute::THandle>& made = FPending->Handles;
+    made.clear();
+    made.push_back({double(FPending->From.X), double(FPending->From.Y), r.SourceData});
+    for (const TPoint& h : r.InnerHandles)
+        made.push_back({double(h.X), double(h.Y), 0});
+    made.push_back({double(FPending->To.X), double(FPending->To.Y), r.TargetData});
+    FPending->Postponed = false;
+}
+
+TPoint TDiagramSideLine::TPendingRoute::End(bool target) const
+{
+    if (Postponed)
+        return target ? TPoint{To.X, To.Y} : TPoint{From.X, From.Y};
+    const THandle& h = target ? Handles.back() : Handles.front();
+    return {qm::Round(h.X), qm::Round(h.Y)};
 }
 
 int TDiagramSideLine::CellsFor(int handleCount) const
@@ -251,10 +289,8 @@ void TDiagramSideLine::RouteAfterReading()
     route.SourceAnchor = LinkPoints()->Items(0)->AnchorLink();
     route.TargetAnchor = LinkPoints()->Items(1)->AnchorLink();
     auto at = [&](bool target) {
-        if (FPending) {
-            const TPendingRoute::THandle& h = target ? FPending->Handles.back() : FPending->Handles.front();
-            return TPoint{qm::Round(h.X), qm::Round(h.Y)};
-        }
+        if (FPending)
+            return FPending->End(target);
         TStretchHandles* handles = Handles();
         return GetHandlePosition(handles->Items(target ? handles->Count() - 1 : 0));
     };
@@ -280,8 +316,7 @@ TPoint TDiagramSideLine::GetLinkPointPosition(const TLinkPoint* linkPoint) const
     const int index = LinkPoints()->IndexOf(linkPoint);
     if (index != 0 && index != 1)
         return NoPoint;
-    const TPendingRoute::THandle& h = index == 0 ? FPending->Handles.front() : FPending->Handles.back();
-    return {qm::Round(h.X), qm::Round(h.Y)};
+    return FPending->End(index == 1);
 }
 
 void TDiagramSideLine::MoveBy(int dx, int dy)
@@ -290,6 +325,7 @@ void TDiagramSideLine::MoveBy(int dx, int dy)
         TCustomDiagramLine::MoveBy(dx, dy);
         return;
     }
+    SettlePending();
     for (TPendingRoute::THandle& h : FPending->Handles) {
         h.X += dx;
         h.Y += dy;
@@ -303,6 +339,7 @@ void TDiagramSideLine::ReadingFinished()
     FDeferRoutes = false;
     if (!FPending)
         return;
+    SettlePending();
     const std::unique_ptr<TPendingRoute> pending = std::move(FPending);
     TTextCells* cells = TextCells();
     if (cells->Count() > pending->CellsKept) {

@@ -7,6 +7,7 @@
 
 #include "lines/CustomDiagramLine.h"
 #include "diagram/LinkPoint.h"
+#include "lines/SideLineRouting.h"
 
 class TDiagramSideLine : public TCustomDiagramLine {
     QM_CLASS_INFO
@@ -68,12 +69,21 @@ private:
         // them; the last route then makes fresh ones.
         int HandlesKept;
         int CellsKept;
+        // A route asked for while nothing of the line depended on it but
+        // its ends: worked out from them only when it is needed, which for
+        // most lines is never, as the next route replaces it.
+        bool Postponed = false;
+        TRoutePoint From;
+        TRoutePoint To;
+        TPoint End(bool target) const;
     };
     std::unique_ptr<TPendingRoute> FPending;
     bool FDeferRoutes = false;
     int CellsFor(int handleCount) const;
     // The route's handles changed in some other way than by routing.
     void PendingChanged();
+    // Works out a postponed route.
+    void SettlePending();
     // Gives the handles a route: the items that exist are reused, so a
     // handle being dragged stays the same item while the count holds.
     static void AssignRoute(TStretchHandles* handles, const std::vector<TPendingRoute::THandle>& route);
