@@ -85,6 +85,10 @@ public:
     // After a stream was read: take the diagram font when DiagramFont is on
     // and pass the angle on to the text cells. Families add their own steps.
     void Loaded() override;
+    // The reader is done with the object: its properties, Loaded step and
+    // references are all in (or reading failed after the object was made).
+    // A family that held work back while it was read finishes it here.
+    virtual void ReadingFinished() {}
 
     // Drawn point by point (poly lines, polygon blocks) rather than by dragging a rectangle.
     virtual bool InsertsPointByPoint() const { return false; }

@@ -218,6 +218,10 @@ void ReadStreamWith(TDiagramDocument& diagram, const std::function<void(TStreamR
             read(reader);
         } catch (...) {
             // Objects read before the failure stay; they never saw their Loaded step.
+            try {
+                reader.FinishObjects();
+            } catch (...) {
+            }
             for (TDiagramControl* control : reader.ObjectsRead())
                 control->SetComponentStateFlag(csLoading, false);
             restore();

@@ -217,6 +217,8 @@ std::int64_t OrdinalOf(const TPropInfo& p, const TStreamValue& v)
     }
 }
 
+thread_local bool ConstructingObject = false;
+
 QString MessageOf(const std::exception& e)
 {
     if (auto* d = dynamic_cast<const EDiagramError*>(&e))
@@ -295,7 +297,14 @@ void TStreamReader::ReadObject(const TStreamObject& block)
         throw ELineReadError(QString("Class %1 not found").arg(block.ClassName), FLine);
     const std::size_t fixups = FFixups.size();
     const std::size_t chains = FFixupChains.size();
-    std::unique_ptr<TDiagramControl> control(static_cast<TDiagramControl*>(cls->Create(FDiagram.Owner())));
+    std::unique_ptr<TDiagramControl> control;
+    {
+        struct Scope {
+            bool Was = std::exchange(ConstructingObject, true);
+            ~Scope() { ConstructingObject = Was; }
+        } constructing;
+        control.reset(static_cast<TDiagramControl*>(cls->Create(FDiagram.Owner())));
+    }
     control->SetComponentStateFlag(csLoading, true);
     control->SetComponentStateFlag(csReading, true);
     try {
@@ -334,6 +343,19 @@ void TStreamReader::RunLoaded()
     }
 }
 
+bool TStreamReader::Constructing()
+{
+    return ConstructingObject;
+}
+
+void TStreamReader::FinishObjects()
+{
+    // Counted first: an object finishing cannot make the reader read more.
+    const std::size_t count = FObjects.size();
+    for (; FFinished < count; ++FFinished)
+        FObjects[FFinished]->ReadingFinished();
+}
+
 void TStreamReader::ResolveReferences()
 {
     std::vector<TFixup> fixups;
@@ -358,6 +380,7 @@ void TStreamReader::ResolveReferences()
         if (f.Property->Resolved)
             f.Property->Resolved(*f.Instance);
     }
+    FinishObjects();
 }
 
 TComponent* TStreamReader::FindReferenced(const QString& name) const

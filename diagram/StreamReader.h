@@ -58,6 +58,14 @@ public:
     void ReadProperties(TPersistent& instance, const QString& objectName, const std::vector<TStreamProperty>& properties);
 
     const std::vector<TDiagramControl*>& ObjectsRead() const { return FObjects; }
+    // Tells every object read that reading is over (ResolveReferences does;
+    // callers whose reading failed call it for the objects that stay).
+    void FinishObjects();
+
+    // True while the reader constructs an object: its shape comes from the
+    // text or from the anchors it is attached to later, so a line need not
+    // route itself in its constructor.
+    static bool Constructing();
 
 private:
     void ReadRoot(const TStreamObject& root, std::vector<TStreamObject>* spent);
@@ -90,6 +98,7 @@ private:
     QString FReservedName;
     std::vector<TDiagramControl*> FObjects;
     std::vector<int> FObjectLines;  // the header line of each object read
+    std::size_t FFinished = 0;      // objects told that reading is over
     int FLine = 0;                  // the line being applied
     std::vector<TFixup> FFixups;
     std::vector<TItemLink> FFixupChains;

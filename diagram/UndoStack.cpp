@@ -848,6 +848,10 @@ bool TDiagramUndoStack::RestoreChanged(const TDiagramSnapshot& target, const TDi
             reader.RunLoaded();
             reader.ResolveReferences();
         } catch (...) {
+            try {
+                reader.FinishObjects();
+            } catch (...) {
+            }
             for (TDiagramControl* control : reader.ObjectsRead())
                 control->SetComponentStateFlag(csLoading, false);
             throw;

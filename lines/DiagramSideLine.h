@@ -2,8 +2,12 @@
 // The side line: registered as "Side line" in "Lines". Every segment is level
 // or upright; the route follows from the two ends and the direction in which
 // each must leave its object.
+#include <memory>
+#include <vector>
+
 #include "lines/CustomDiagramLine.h"
 #include "diagram/LinkPoint.h"
+#include "lines/SideLineRouting.h"
 
 class TDiagramSideLine : public TCustomDiagramLine {
     QM_CLASS_INFO
@@ -22,6 +26,10 @@ public:
     void InsertDrag(TInsertDragInfo& info) override;
     void ResizeDrag(THandleDragInfo& info) override;
     void Loaded() override;
+    void ReadingFinished() override;
+    void HandlesChanged() override;
+    TPoint GetLinkPointPosition(const TLinkPoint* linkPoint) const override;
+    void MoveBy(int dx, int dy) override;
     bool DrawsCrossIndicators() const override { return true; }
 
     static const TPropInfo& PropOrientation1();
@@ -43,4 +51,40 @@ private:
 
     TAnchorOrientation FOrientation1 = aoNone;
     TAnchorOrientation FOrientation2 = aoNone;
+
+    // A line the reader makes is routed several times before it is done:
+    // by its constructor, in its Loaded step and as each end finds its
+    // anchor. Those routes are worked out in full, each from the one before,
+    // but only the last is given to the handles (and so to the points, the
+    // text cells and the change reports), when the reader finishes.
+    struct TPendingRoute {
+        struct THandle {
+            double X;
+            double Y;
+            int Data;
+        };
+        std::vector<THandle> Handles;
+        // A route with fewer handles or segments would have dropped the
+        // handle items and text cells past them, with what the file gave
+        // them; the last route then makes fresh ones.
+        int HandlesKept;
+        int CellsKept;
+        // A route asked for while nothing of the line depended on it but
+        // its ends: worked out from them only when it is needed, which for
+        // most lines is never, as the next route replaces it.
+        bool Postponed = false;
+        TRoutePoint From;
+        TRoutePoint To;
+        TPoint End(bool target) const;
+    };
+    std::unique_ptr<TPendingRoute> FPending;
+    bool FDeferRoutes = false;
+    int CellsFor(int handleCount) const;
+    // The route's handles changed in some other way than by routing.
+    void PendingChanged();
+    // Works out a postponed route.
+    void SettlePending();
+    // Gives the handles a route: the items that exist are reused, so a
+    // handle being dragged stays the same item while the count holds.
+    static void AssignRoute(TStretchHandles* handles, const std::vector<TPendingRoute::THandle>& route);
 };

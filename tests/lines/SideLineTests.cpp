@@ -6,6 +6,7 @@
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "diagram/DragInfo.h"
+#include "diagram/TextCell.h"
 #include "lines/DiagramSideLine.h"
 #include "lines/SideLineRouting.h"
 
@@ -277,6 +278,91 @@ TEST_F(SideLines, ReadingRoutesFromTheAnchorsAndKeepsADraggedMiddle)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(RoundedPoints(read).front(), (TPoint{100, 25}));
     EXPECT_EQ(RoundedPoints(read).back(), (TPoint{200, 125}));
+}
+
+// A line read without a stored route is routed at each step of reading (its
+// default route, its Loaded step, each end finding its anchor), every step
+// going on from the one before; objects attached to its ends follow it.
+struct ReadRouteCase {
+    const char* name;
+    const char* text;
+    const char* line;
+    std::vector<TPoint> handles;
+    std::vector<QString> cellTexts;
+};
+
+class ReadingSideLines : public SideLines, public ::testing::WithParamInterface<ReadRouteCase> {};
+
+TEST_P(ReadingSideLines, EndsWithTheRouteOfEveryStep)
+{
+    RegisterDiagramLibraries();
+    const ReadRouteCase& c = GetParam();
+    diagram->LoadFromText(QByteArray(c.text));
+    auto* line = dynamic_cast<TDiagramSideLine*>(form->FindComponent(c.line));
+    ASSERT_NE(line, nullptr);
+    std::vector<TPoint> handles;
+    for (int i = 0; i < line->Handles()->Count(); ++i)
+        handles.push_back(Handle(line, i));
+    EXPECT_EQ(handles, c.handles);
+    std::vector<QString> texts;
+    for (int i = 0; i < line->TextCells()->Count(); ++i)
+        texts.push_back(line->TextCells()->Items(i)->Text());
+    EXPECT_EQ(texts, c.cellTexts);
+    // The points are drawn from those handles, one corner between each two.
+    EXPECT_EQ(line->Points().size(), handles.size() + 1);
+}
+
+// Blocks with link points 0..3 on their top, bottom, left and right.
+#define QM_FLOW_BLOCK(name, left, top) \
+    "  object " name ": TFlowActionBlock\n    Left = " #left "\n    Top = " #top "\n" \
+    "    Width = 100\n    Height = 50\n  end\n"
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadingSideLines, ::testing::Values(
+    // The first block lies left of the origin, so the diagram moves its
+    // objects while the line still has its default route. No step leaves
+    // the line fewer segments than the three cells read, so all keep their text.
+    ReadRouteCase{"CellsReadSurviveTheStepsAndTheShift",
+        "object TatDiagram\n" QM_FLOW_BLOCK("FlowActionBlock1", -40, 0) QM_FLOW_BLOCK("FlowActionBlock2", 200, 100)
+        "  object DiagramSideLine1: TDiagramSideLine\n    Orientation1 = aoUp\n"
+        "    TextCells = <\n      item\n        Text = 'first'\n        DControlFont = False\n      end\n"
+        "      item\n        Text = 'second'\n      end\n      item\n        Text = 'third'\n      end>\n"
+        "    LinkPoints = <\n      item\n        Anchor = Form1.FlowActionBlock1\n        AnchorIndex = 1\n      end\n"
+        "      item\n        Anchor = Form1.FlowActionBlock2\n        AnchorIndex = 3\n      end>\n  end\nend\n",
+        "DiagramSideLine1", {{50, 50}, {205, 87}, {360, 106}, {340, 125}}, {"first", "second", "third", ""}},
+    ReadRouteCase{"AFreeLineKeepsItsDefaultRoute",
+        "object TatDiagram\n  object DiagramSideLine1: TDiagramSideLine\n    Orientation1 = aoUp\n  end\nend\n",
+        "DiagramSideLine1", {{0, 0}, {50, -20}, {100, 50}}, {"", "", ""}},
+    // Line 2 is read before the line its start is attached to, and meets
+    // that line's end where it finally is.
+    ReadRouteCase{"ALineOnTheEndOfALineReadLater",
+        "object TatDiagram\n" QM_FLOW_BLOCK("FlowActionBlock1", 0, 0)
+        "  object DiagramSideLine2: TDiagramSideLine\n"
+        "    LinkPoints = <\n      item\n        Anchor = Form1.DiagramSideLine1\n        AnchorIndex = 0\n      end\n"
+        "      item\n        Anchor = Form1.FlowActionBlock1\n        AnchorIndex = 0\n      end>\n  end\n"
+        "  object DiagramSideLine1: TDiagramSideLine\n"
+        "    LinkPoints = <\n      item\n        Anchor = Form1.FlowActionBlock1\n        AnchorIndex = 2\n      end\n"
+        "      item\n      end>\n  end\nend\n",
+        "DiagramSideLine2", {{0, 25}, {25, -20}, {50, 0}}, {"", "", ""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#undef QM_FLOW_BLOCK
+
+TEST_F(SideLines, AJoinOnALineEndFollowsItAsTheLineIsRead)
+{
+    RegisterDiagramLibraries();
+    diagram->LoadFromText("object TatDiagram\n"
+                          "  object FlowActionBlock1: TFlowActionBlock\n    Width = 100\n    Height = 50\n  end\n"
+                          "  object DiagramLineJoin1: TDiagramLineJoin\n    Left = 10\n    Top = 10\n"
+                          "    Anchor = Form1.DiagramSideLine1\n    AnchorIndex = 0\n  end\n"
+                          "  object DiagramSideLine1: TDiagramSideLine\n"
+                          "    LinkPoints = <\n      item\n        Anchor = Form1.FlowActionBlock1\n"
+                          "        AnchorIndex = 2\n      end\n      item\n      end>\n  end\nend\n");
+    auto* join = dynamic_cast<TCustomDiagramBlock*>(form->FindComponent("DiagramLineJoin1"));
+    ASSERT_NE(join, nullptr);
+    // The line's start went from its default place (0, 0) to the block's
+    // left side (0, 25); the join moved with it.
+    EXPECT_EQ(join->Left(), 10);
+    EXPECT_EQ(join->Top(), 35);
 }
 
 } // namespace
