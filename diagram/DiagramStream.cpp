@@ -173,10 +173,20 @@ QByteArray ReadDiagramFile(const QString& fileName)
     const QString tooLarge = QString("The file is larger than %1 MB").arg(MaxDiagramFileSize / (1024 * 1024));
     if (st.st_size > MaxDiagramFileSize)
         return fail(tooLarge);
-    // A file that grows while it is read still stops at the limit.
-    QByteArray text = file.read(MaxDiagramFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
+    // The text is read into one block of the file's size: grown piece by
+    // piece it would sit in the middle of the heap, where giving its pages
+    // back as they are parsed breaks up the heap's huge pages. A file that
+    // grows while it is read still stops at the limit.
+    QByteArray text(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+    const qint64 got = file.read(text.data(), text.size());
+    if (got < 0 || file.error() != QFileDevice::NoError)
         return fail(file.errorString());
+    text.resize(got);
+    if (got == st.st_size + 1) {
+        text += file.read(MaxDiagramFileSize + 1 - got);
+        if (file.error() != QFileDevice::NoError)
+            return fail(file.errorString());
+    }
     if (text.size() > MaxDiagramFileSize)
         return fail(tooLarge);
     return text;
