@@ -1401,6 +1401,13 @@ void TPdfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
     if (!face)
         return;
     const QList<quint32> glyphs = face->Raw.glyphIndexesForString(text);
+    // A run the painter took from another face, because the label's face
+    // lacks its characters, would come out as empty boxes in the label's
+    // face: it is drawn as the outlines of its own glyphs instead.
+    if (std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end()) {
+        QPaintEngine::drawTextItem(p, textItem);
+        return;
+    }
     const QList<uint> chars = text.toUcs4();
     FGlyphs.assign(glyphs.begin(), glyphs.end());
     for (qsizetype i = 0; i < glyphs.size(); ++i)

@@ -364,6 +364,35 @@ TEST_F(PdfWriterTest, FacesAndSizesChangeBetweenRuns)
     EXPECT_NEAR(height("again"), height("small"), 0.5);
 }
 
+// A character the label's face lacks is drawn by the painter from a face
+// that has it; it must show as that glyph, not as an empty box.
+TEST_F(PdfWriterTest, CharacterFromAnotherFaceIsDrawn)
+{
+    const QString file = dir.filePath("fallback.pdf");
+    WritePdf(file, {[](TCanvas& c) {
+        c.Font()->SetName("Liberation Sans");
+        c.Font()->SetSize(48);
+        c.Font()->SetColor(clRed);
+        c.Brush()->SetStyle(bsClear);
+        c.TextOut(10, 10, QString(QChar(0x2713)));
+    }});
+    const QImage page = RenderPage(file, 1);
+    ASSERT_FALSE(page.isNull());
+    // A check mark has ink on its lower left stroke and none at the top
+    // left, where an empty box would have its corner.
+    int red = 0;
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixelColor(x, y) == Red) {
+                ++red;
+                ink |= QRect(x, y, 1, 1);
+            }
+    EXPECT_GT(red, 100);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_NE(page.pixelColor(ink.left() + 1, ink.top() + 1), Red) << "an empty box, not the glyph";
+}
+
 // ---- the export
 
 class PdfExportFailure : public OutputFixture {};
