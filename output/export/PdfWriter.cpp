@@ -1401,10 +1401,18 @@ void TPdfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
     if (!face)
         return;
     const QList<quint32> glyphs = face->Raw.glyphIndexesForString(text);
-    // A run the painter took from another face, because the label's face
-    // lacks its characters, would come out as empty boxes in the label's
-    // face: it is drawn as the outlines of its own glyphs instead.
-    if (std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end()) {
+    // The face's glyphs one per character are right only for text that needs
+    // no shaping. A run the painter took from another face, because the
+    // label's face lacks its characters, would come out as empty boxes, and
+    // a run of a script that joins its letters or runs right to left would
+    // come out unjoined and backwards: such runs are drawn as the outlines of
+    // the glyphs the painter shaped.
+    const bool needsShaping = std::any_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Script script = c.script();
+        return c.isMark() || (script >= QChar::Script_Hebrew && script <= QChar::Script_Myanmar)
+               || c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+    });
+    if (needsShaping || std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end()) {
         QPaintEngine::drawTextItem(p, textItem);
         return;
     }

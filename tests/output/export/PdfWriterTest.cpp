@@ -364,34 +364,55 @@ TEST_F(PdfWriterTest, FacesAndSizesChangeBetweenRuns)
     EXPECT_NEAR(height("again"), height("small"), 0.5);
 }
 
-// A character the label's face lacks is drawn by the painter from a face
-// that has it; it must show as that glyph, not as an empty box.
-TEST_F(PdfWriterTest, CharacterFromAnotherFaceIsDrawn)
+// Labels the painter must shape (a character the label's face lacks, taken
+// from another face; a script that runs right to left) come out as the
+// painter draws them on a bitmap: not as empty boxes, not backwards.
+struct ShapedCase {
+    const char* name;
+    const char* family;
+    QString text;
+};
+
+class PdfWriterShaped : public PdfWriterTest, public ::testing::WithParamInterface<ShapedCase> {};
+
+TEST_P(PdfWriterShaped, LooksAsOnTheBitmap)
 {
-    const QString file = dir.filePath("fallback.pdf");
-    WritePdf(file, {[](TCanvas& c) {
-        c.Font()->SetName("Liberation Sans");
-        c.Font()->SetSize(48);
+    const Paint label = [](TCanvas& c) {
+        c.Font()->SetName(GetParam().family);
+        c.Font()->SetSize(36);
         c.Font()->SetColor(clRed);
         c.Brush()->SetStyle(bsClear);
-        c.TextOut(10, 10, QString(QChar(0x2713)));
-    }});
+        c.TextOut(10, 10, GetParam().text);
+    };
+    const QString file = dir.filePath("shaped.pdf");
+    WritePdf(file, {label});
     const QImage page = RenderPage(file, 1);
     ASSERT_FALSE(page.isNull());
-    // A check mark has ink on its lower left stroke and none at the top
-    // left, where an empty box would have its corner.
-    int red = 0;
-    QRect ink;
+    QImage bitmap(page.size(), QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+    {
+        TCanvas canvas(&bitmap);
+        label(canvas);
+    }
+    // Most of the ink lies where the bitmap has ink; glyphs from the wrong
+    // face or in the wrong order would leave most of it apart.
+    auto inked = [](const QImage& image, int x, int y) { return qRed(image.pixel(x, y)) > qGreen(image.pixel(x, y)) + 60; };
+    int both = 0, either = 0;
     for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            if (page.pixelColor(x, y) == Red) {
-                ++red;
-                ink |= QRect(x, y, 1, 1);
-            }
-    EXPECT_GT(red, 100);
-    ASSERT_FALSE(ink.isEmpty());
-    EXPECT_NE(page.pixelColor(ink.left() + 1, ink.top() + 1), Red) << "an empty box, not the glyph";
+        for (int x = 0; x < page.width(); ++x) {
+            const bool a = inked(page, x, y), b = inked(bitmap, x, y);
+            both += a && b ? 1 : 0;
+            either += a || b ? 1 : 0;
+        }
+    ASSERT_GT(either, 100);
+    EXPECT_GT(double(both) / either, 0.5) << both << " of " << either << " inked pixels agree";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, PdfWriterShaped,
+    ::testing::Values(ShapedCase{"CharacterFromAnotherFace", "Liberation Sans", QString(QChar(0x2713))},
+                      ShapedCase{"RightToLeft", "DejaVu Sans", QString::fromUtf8("וווששש")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the export
 
