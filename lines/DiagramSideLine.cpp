@@ -42,9 +42,6 @@ TDiagramSideLine::TDiagramSideLine(TComponent* owner)
 {
     FDeferRoutes = TStreamReader::Constructing();
     RouteNew({0, 0}, {100, 50});
-    // Cells read from the file come after this route, so it drops none.
-    if (FPending)
-        FPending->CellsKept = INT_MAX;
 }
 
 void TDiagramSideLine::SetOrientation1(TAnchorOrientation value)
@@ -102,7 +99,6 @@ void TDiagramSideLine::Route(TStretchHandles* handles, const TLineRouteInfo& rou
             pending->Handles.push_back({h->OrX(), h->OrY(), h->Data()});
         }
         pending->HandlesKept = INT_MAX;
-        pending->CellsKept = INT_MAX;
         FPending = std::move(pending);
     }
     if (defer) {
@@ -171,10 +167,10 @@ void TDiagramSideLine::AssignRoute(TStretchHandles* handles, const std::vector<T
 
 void TDiagramSideLine::PendingChanged()
 {
-    // What the handles' change report would do to the items and cells.
-    const int n = int(FPending->Handles.size());
-    FPending->HandlesKept = std::min(FPending->HandlesKept, n);
-    FPending->CellsKept = std::min(FPending->CellsKept, CellsFor(n));
+    // What the handles' change report would do to the items. The cells are
+    // measured against the route the line ends with: a step on the way with
+    // fewer segments must not drop the text of cells read from the file.
+    FPending->HandlesKept = std::min(FPending->HandlesKept, int(FPending->Handles.size()));
 }
 
 void TDiagramSideLine::SettlePending()
@@ -342,9 +338,10 @@ void TDiagramSideLine::ReadingFinished()
     SettlePending();
     const std::unique_ptr<TPendingRoute> pending = std::move(FPending);
     TTextCells* cells = TextCells();
-    if (cells->Count() > pending->CellsKept) {
+    const int cellsKept = CellsFor(int(pending->Handles.size()));
+    if (cells->Count() > cellsKept) {
         CollectionUpdate update(cells);
-        while (cells->Count() > pending->CellsKept)
+        while (cells->Count() > cellsKept)
             cells->Delete(cells->Count() - 1);
     }
     TStretchHandles* handles = Handles();

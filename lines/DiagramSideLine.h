@@ -64,11 +64,10 @@ private:
             int Data;
         };
         std::vector<THandle> Handles;
-        // A route with fewer handles or segments would have dropped the
-        // handle items and text cells past them, with what the file gave
-        // them; the last route then makes fresh ones.
+        // A route with fewer handles would have dropped the handle items
+        // past them, with what the file gave them; the last route then
+        // makes fresh ones.
         int HandlesKept;
-        int CellsKept;
         // A route asked for while nothing of the line depended on it but
         // its ends: worked out from them only when it is needed, which for
         // most lines is never, as the next route replaces it.

@@ -329,6 +329,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadingSideLines, ::testing::Values(
         "    LinkPoints = <\n      item\n        Anchor = Form1.FlowActionBlock1\n        AnchorIndex = 1\n      end\n"
         "      item\n        Anchor = Form1.FlowActionBlock2\n        AnchorIndex = 3\n      end>\n  end\nend\n",
         "DiagramSideLine1", {{50, 50}, {205, 87}, {360, 106}, {340, 125}}, {"first", "second", "third", ""}},
+    // The line takes four segments in the end, but the step that attaches
+    // its start gives it fewer: the fourth cell keeps its text all the same.
+    ReadRouteCase{"CellsReadOutlastAShorterRouteOnTheWay",
+        "object TatDiagram\n" QM_FLOW_BLOCK("FlowActionBlock1", -40, 0) QM_FLOW_BLOCK("FlowActionBlock2", 200, 100)
+        "  object DiagramSideLine1: TDiagramSideLine\n    Orientation1 = aoUp\n"
+        "    TextCells = <\n      item\n        Text = 'first'\n      end\n      item\n        Text = 'second'\n      end\n"
+        "      item\n        Text = 'third'\n      end\n      item\n        Text = 'fourth'\n      end>\n"
+        "    LinkPoints = <\n      item\n        Anchor = Form1.FlowActionBlock1\n        AnchorIndex = 1\n      end\n"
+        "      item\n        Anchor = Form1.FlowActionBlock2\n        AnchorIndex = 3\n      end>\n  end\nend\n",
+        "DiagramSideLine1", {{50, 50}, {205, 87}, {360, 106}, {340, 125}}, {"first", "second", "third", "fourth"}},
     ReadRouteCase{"AFreeLineKeepsItsDefaultRoute",
         "object TatDiagram\n  object DiagramSideLine1: TDiagramSideLine\n    Orientation1 = aoUp\n  end\nend\n",
         "DiagramSideLine1", {{0, 0}, {50, -20}, {100, 50}}, {"", "", ""}},
