@@ -1,4 +1,5 @@
 #include "output/export/PdfWriter.h"
+#include "output/export/VectorOutput.h"
 
 #include <QIODevice>
 #include <QImage>
@@ -21,8 +22,10 @@
 #include <vector>
 #include <zlib.h>
 
-
 namespace {
+
+using vectorout::AppendInt;
+using vectorout::AppendNum;
 
 // Output is handed to the device in pieces of about this size.
 constexpr size_t FlushSize = 1 << 20;
@@ -33,31 +36,6 @@ constexpr int PagesObject = 2;
 constexpr int ResourcesObject = 3;
 constexpr int InfoObject = 4;
 constexpr int FirstFreeObject = 5;
-
-void AppendInt(std::string& s, long long v)
-{
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    s.append(buf, r.ptr);
-}
-
-// Numbers to a thousandth, whole numbers without a point: nearly everything
-// the diagram draws sits on whole printer pixels.
-void AppendNum(std::string& s, double v)
-{
-    if (!std::isfinite(v)) {
-        s += '0';
-        return;
-    }
-    const double r = std::round(v * 1000) / 1000;
-    if (r == std::trunc(r) && std::abs(r) < 1e15) {
-        AppendInt(s, (long long)r);
-        return;
-    }
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed);
-    s.append(buf, res.ptr);
-}
 
 // A colour component 0..255 as a fraction, from a table made once.
 const std::string& Component(int v)
@@ -874,15 +852,7 @@ void TPdfPaintEngine::updateState(const QPaintEngineState& state)
         FPen = state.pen();
     if (flags & DirtyBrush)
         FBrush = state.brush();
-    // Clips are given in the coordinates of the transform in force when they
-    // were set, which is the one the painter passes with them.
-    if (flags & DirtyClipPath)
-        SetClip(state.transform().map(state.clipPath()), state.clipOperation());
-    if (flags & DirtyClipRegion) {
-        QPainterPath path;
-        path.addRegion(state.clipRegion());
-        SetClip(state.transform().map(path), state.clipOperation());
-    }
+    vectorout::ForEachClipSet(state, [this](const QPainterPath& path, Qt::ClipOperation op) { SetClip(path, op); });
     if (flags & DirtyClipEnabled) {
         const bool on = state.isClipEnabled() && !FClip.isEmpty();
         if (on != FClipOn) {
@@ -903,28 +873,7 @@ void TPdfPaintEngine::updateState(const QPaintEngineState& state)
 void TPdfPaintEngine::SetClip(const QPainterPath& path, Qt::ClipOperation op)
 {
     QPainterPath next;
-    bool on = true;
-    switch (op) {
-    case Qt::NoClip:
-        on = false;
-        break;
-    case Qt::IntersectClip:
-        next = FClipOn ? FClip.intersected(path) : path;
-        break;
-    case Qt::ReplaceClip:
-    default:
-        next = path;
-        break;
-    }
-    // A rectangle around the whole page (how a removed clip is often said)
-    // clips nothing.
-    if (on && next.elementCount() == 5 && next.boundingRect().contains(QRectF(QPointF(0, 0), QSizeF(FPixels)))) {
-        QPainterPath box;
-        box.addRect(next.boundingRect());
-        if (box == next)
-            on = false;
-    }
-    if (!on) {
+    if (!vectorout::NextClip(FClipOn, FClip, path, op, FPixels, next)) {
         if (FClipOn)
             FClipDirty = true;
         FClipOn = false;
@@ -1123,12 +1072,7 @@ int TPdfPaintEngine::HatchPattern(const QBrush& brush)
     const auto key = std::make_pair(int(brush.style()), brush.color().rgb());
     if (const auto it = FHatches.find(key); it != FHatches.end())
         return it->second;
-    QImage tile(8, 8, QImage::Format_RGB32);
-    tile.fill(Qt::white);
-    {
-        QPainter p(&tile);
-        p.fillRect(tile.rect(), QBrush(Qt::black, brush.style()));
-    }
+    const QImage tile = vectorout::HatchTile(brush.style());
     std::string cells;
     AppendRgb(cells, brush.color().rgb());
     cells += " rg\n";
@@ -1531,19 +1475,5 @@ QString TPdfWriter::ErrorString() const
 
 int TPdfWriter::metric(PaintDeviceMetric metric) const
 {
-    switch (metric) {
-    case PdmWidth: return FPixels.width();
-    case PdmHeight: return FPixels.height();
-    case PdmWidthMM: return qRound(FPixels.width() * 25.4 / FDpi);
-    case PdmHeightMM: return qRound(FPixels.height() * 25.4 / FDpi);
-    case PdmNumColors: return 0xffffffff;
-    case PdmDepth: return 32;
-    case PdmDpiX:
-    case PdmDpiY:
-    case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY: return FDpi;
-    case PdmDevicePixelRatio: return 1;
-    case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-    }
-    return 0;
+    return vectorout::PageMetric(metric, FPixels, FDpi);
 }

@@ -1,4 +1,5 @@
 #include "output/export/SvgWriter.h"
+#include "output/export/VectorOutput.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -21,42 +22,11 @@
 
 namespace {
 
+using vectorout::AppendInt;
+using vectorout::AppendNum;
+
 // Output is handed to the device in pieces of about this size.
 constexpr size_t FlushSize = 1 << 20;
-
-void AppendInt(std::string& s, long long v)
-{
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    s.append(buf, r.ptr);
-}
-
-// Coordinates to a thousandth of a pixel, whole numbers without a point:
-// nearly everything the diagram draws sits on whole pixels.
-void AppendNum(std::string& s, double v)
-{
-    // Whole numbers go straight out: below this size a thousandth of them
-    // is exact and rounding to it gives the number back.
-    if (v > -1e12 && v < 1e12) {
-        const auto whole = static_cast<long long>(v);
-        if (double(whole) == v) {
-            AppendInt(s, whole);
-            return;
-        }
-    }
-    if (!std::isfinite(v)) {
-        s += '0';
-        return;
-    }
-    double r = std::round(v * 1000) / 1000;
-    if (r == std::trunc(r) && std::abs(r) < 1e15) {
-        AppendInt(s, (long long)r);
-        return;
-    }
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed);
-    s.append(buf, res.ptr);
-}
 
 void AppendHex2(std::string& s, int v)
 {
@@ -72,6 +42,20 @@ void AppendColor(std::string& s, const QColor& c)
     AppendHex2(s, c.green());
     AppendHex2(s, c.blue());
     s += '"';
+}
+
+// A colour attribute's value (its closing quote included) and, for a colour
+// that is not opaque, the attribute KIND-opacity that goes with it.
+void AppendColorAndOpacity(std::string& s, const QColor& c, const char* kind)
+{
+    AppendColor(s, c);
+    if (c.alpha() != 255) {
+        s += ' ';
+        s += kind;
+        s += "-opacity=\"";
+        AppendNum(s, c.alphaF());
+        s += '"';
+    }
 }
 
 // Text for element content and attribute values, as UTF-8. Characters XML
@@ -336,15 +320,7 @@ void TSvgPaintEngine::updateState(const QPaintEngineState& state)
         FFont = state.font();
         SetFont(FFont);
     }
-    // Clips are given in the coordinates of the transform in force when they
-    // were set, which is the one the painter passes with them.
-    if (flags & DirtyClipPath)
-        SetClip(state.transform().map(state.clipPath()), state.clipOperation());
-    if (flags & DirtyClipRegion) {
-        QPainterPath path;
-        path.addRegion(state.clipRegion());
-        SetClip(state.transform().map(path), state.clipOperation());
-    }
+    vectorout::ForEachClipSet(state, [this](const QPainterPath& path, Qt::ClipOperation op) { SetClip(path, op); });
     if (flags & DirtyClipEnabled)
         FClipOn = state.isClipEnabled() && FClipSet;
     if (flags & DirtyTransform)
@@ -364,12 +340,7 @@ void TSvgPaintEngine::SetPen(const QPen& pen)
         return;
     }
     a = "stroke=\"";
-    AppendColor(a, pen.color());
-    if (pen.color().alpha() != 255) {
-        a += " stroke-opacity=\"";
-        AppendNum(a, pen.color().alphaF());
-        a += '"';
-    }
+    AppendColorAndOpacity(a, pen.color(), "stroke");
     FCosmetic = pen.isCosmetic() || pen.widthF() == 0;
     const double width = pen.widthF() == 0 ? 1 : pen.widthF();
     a += " stroke-width=\"";
@@ -411,12 +382,7 @@ void TSvgPaintEngine::SetBrush(const QBrush& brush)
     FFillWritten = true;
     switch (brush.style()) {
     case Qt::SolidPattern:
-        AppendColor(FFill, brush.color());
-        if (brush.color().alpha() != 255) {
-            FFill += " fill-opacity=\"";
-            AppendNum(FFill, brush.color().alphaF());
-            FFill += '"';
-        }
+        AppendColorAndOpacity(FFill, brush.color(), "fill");
         break;
     case Qt::LinearGradientPattern:
     case Qt::RadialGradientPattern:
@@ -443,23 +409,13 @@ int TSvgPaintEngine::HatchPattern(const QBrush& brush)
     const auto key = std::make_pair(int(brush.style()), brush.color().rgba());
     if (const auto it = FHatches.find(key); it != FHatches.end())
         return it->second;
-    QImage tile(8, 8, QImage::Format_RGB32);
-    tile.fill(Qt::white);
-    {
-        QPainter p(&tile);
-        p.fillRect(tile.rect(), QBrush(Qt::black, brush.style()));
-    }
+    const QImage tile = vectorout::HatchTile(brush.style());
     const int id = FNextId++;
     FHatches.emplace(key, id);
     Write("<defs><pattern id=\"p");
     AppendInt(FBuf, id);
     Write("\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\"><path stroke=\"none\" fill=\"");
-    AppendColor(FBuf, brush.color());
-    if (brush.color().alpha() != 255) {
-        Write(" fill-opacity=\"");
-        AppendNum(FBuf, brush.color().alphaF());
-        FBuf += '"';
-    }
+    AppendColorAndOpacity(FBuf, brush.color(), "fill");
     Write(" d=\"");
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
@@ -515,28 +471,7 @@ void TSvgPaintEngine::SetTransform(const QTransform& xf)
 void TSvgPaintEngine::SetClip(const QPainterPath& path, Qt::ClipOperation op)
 {
     QPainterPath next;
-    bool on = true;
-    switch (op) {
-    case Qt::NoClip:
-        on = false;
-        break;
-    case Qt::IntersectClip:
-        next = FClipOn ? FClip.intersected(path) : path;
-        break;
-    case Qt::ReplaceClip:
-    default:
-        next = path;
-        break;
-    }
-    // A rectangle around the whole page (how a removed clip is often said)
-    // clips nothing.
-    if (on && next.elementCount() == 5 && next.boundingRect().contains(QRectF(QPointF(0, 0), QSizeF(FSize)))) {
-        QPainterPath box;
-        box.addRect(next.boundingRect());
-        if (box == next)
-            on = false;
-    }
-    if (!on) {
+    if (!vectorout::NextClip(FClipOn, FClip, path, op, FSize, next)) {
         FClipOn = FClipSet = false;
         FClip = QPainterPath();
         FClipId = 0;
@@ -669,12 +604,7 @@ void TSvgPaintEngine::WriteGradient(const QGradient& g)
         Write("<stop offset=\"");
         num(stop.first);
         Write("\" stop-color=\"");
-        AppendColor(FBuf, stop.second);
-        if (stop.second.alpha() != 255) {
-            Write(" stop-opacity=\"");
-            num(stop.second.alphaF());
-            FBuf += '"';
-        }
+        AppendColorAndOpacity(FBuf, stop.second, "stop");
         Write("/>");
     }
     Write(g.type() == QGradient::LinearGradient ? "</linearGradient></defs>\n" : "</radialGradient></defs>\n");
@@ -907,12 +837,7 @@ void TSvgPaintEngine::WriteText(const QPointF& p, const QString& text, const QFo
     Group(NeedFont);
     // Text is filled in the pen colour and never outlined.
     Write("<text fill=\"");
-    AppendColor(FBuf, FPen.color());
-    if (FPen.color().alpha() != 255) {
-        Write(" fill-opacity=\"");
-        AppendNum(FBuf, FPen.color().alphaF());
-        FBuf += '"';
-    }
+    AppendColorAndOpacity(FBuf, FPen.color(), "fill");
     if (FGroupPen != "stroke=\"none\"")
         Write(" stroke=\"none\"");
     At(p.x(), p.y());
@@ -1016,19 +941,5 @@ QString TSvgWriter::ErrorString() const
 
 int TSvgWriter::metric(PaintDeviceMetric metric) const
 {
-    switch (metric) {
-    case PdmWidth: return FSize.width();
-    case PdmHeight: return FSize.height();
-    case PdmWidthMM: return qRound(FSize.width() * 25.4 / 96);
-    case PdmHeightMM: return qRound(FSize.height() * 25.4 / 96);
-    case PdmNumColors: return 0xffffffff;
-    case PdmDepth: return 32;
-    case PdmDpiX:
-    case PdmDpiY:
-    case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY: return 96;
-    case PdmDevicePixelRatio: return 1;
-    case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-    }
-    return 0;
+    return vectorout::PageMetric(metric, FSize, 96);
 }

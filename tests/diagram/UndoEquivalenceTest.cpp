@@ -104,6 +104,26 @@ protected:
             AnyObject()->SetSelected(true);
     }
 
+    // Undoes the last step, giving the objects it replaced.
+    std::vector<const TDiagramControl*> UndoGivingReplaced()
+    {
+        std::vector<const TDiagramControl*> removed;
+        diagram->OnRemoveDControl = [&](TObject*, TDiagramControl* c) { removed.push_back(c); };
+        diagram->Undo();
+        --current;
+        diagram->OnRemoveDControl = nullptr;
+        return removed;
+    }
+
+    // The objects whose link points hang on C.
+    static std::unordered_set<const TDiagramControl*> AttachedTo(const TDiagramControl* c)
+    {
+        std::unordered_set<const TDiagramControl*> owners;
+        for (const TLinkPoint* referrer : c->AnchorReferrers())
+            owners.insert(referrer->Owner());
+        return owners;
+    }
+
     // Records a step and the text a whole-document snapshot of it holds,
     // trimming the mirror as the history trims itself.
     void Record(const QString& name)
@@ -304,26 +324,17 @@ TEST_F(UndoEquivalence, ObjectsThatDidNotChangeAreKeptAndTheChangeIsReported)
 TEST_F(UndoEquivalence, AMovedBlockComesBackWithItsLinesAttachedToIt)
 {
     auto* moved = static_cast<TDiagramBlock*>(diagram->DControls(0));
-    std::unordered_set<const TDiagramControl*> attached;
-    for (const TLinkPoint* referrer : moved->AnchorReferrers())
-        attached.insert(referrer->Owner());
+    const std::unordered_set<const TDiagramControl*> attached = AttachedTo(moved);
     ASSERT_FALSE(attached.empty());
     const QString name = moved->Name();
     moved->SetLeft(moved->Left() + 500);
     Record("move");
 
-    std::vector<const TDiagramControl*> removedObjects;
-    diagram->OnRemoveDControl = [&](TObject*, TDiagramControl* c) { removedObjects.push_back(c); };
-    diagram->Undo();
-    --current;
-    diagram->OnRemoveDControl = nullptr;
+    const std::vector<const TDiagramControl*> removedObjects = UndoGivingReplaced();
     EXPECT_EQ(removedObjects.size(), attached.size() + 1);
     auto* back = dynamic_cast<TDiagramBlock*>(form->FindComponent(name));
     ASSERT_TRUE(back);
-    std::unordered_set<const TDiagramControl*> reattached;
-    for (const TLinkPoint* referrer : back->AnchorReferrers())
-        reattached.insert(referrer->Owner());
-    EXPECT_EQ(reattached.size(), attached.size());
+    EXPECT_EQ(AttachedTo(back).size(), attached.size());
     ExpectSameAsWholeSnapshot("Undo", 0);
 
     // The lines follow the block they now hang on.
@@ -341,19 +352,14 @@ TEST_F(UndoEquivalenceAcrossChunks, ObjectsThatOnlyTradedPlacesAreKept)
     TDiagramControl* front = diagram->DControls(last);
     TDiagramControl* second = diagram->DControls(last - 1);
     auto* edited = static_cast<TDiagramBlock*>(diagram->Blocks(300));
-    std::unordered_set<const TDiagramControl*> replaced{edited};
-    for (const TLinkPoint* referrer : edited->AnchorReferrers())
-        replaced.insert(referrer->Owner());
+    std::unordered_set<const TDiagramControl*> replaced = AttachedTo(edited);
+    replaced.insert(edited);
     ASSERT_FALSE(replaced.count(front) || replaced.count(second));
     diagram->BringToFront(second);
     edited->SetTop(edited->Top() + 40);
     Record("edit");
 
-    std::vector<const TDiagramControl*> removedObjects;
-    diagram->OnRemoveDControl = [&](TObject*, TDiagramControl* c) { removedObjects.push_back(c); };
-    diagram->Undo();
-    --current;
-    diagram->OnRemoveDControl = nullptr;
+    const std::vector<const TDiagramControl*> removedObjects = UndoGivingReplaced();
     EXPECT_EQ(diagram->DControls(last), front);
     EXPECT_EQ(diagram->DControls(last - 1), second);
     EXPECT_EQ(std::unordered_set<const TDiagramControl*>(removedObjects.begin(), removedObjects.end()), replaced);

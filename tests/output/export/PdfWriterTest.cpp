@@ -367,13 +367,7 @@ TEST_F(PdfWriterTest, FacesAndSizesChangeBetweenRuns)
 // Labels the painter must shape (a character the label's face lacks, taken
 // from another face; a script that runs right to left) come out as the
 // painter draws them on a bitmap: not as empty boxes, not backwards.
-struct ShapedCase {
-    const char* name;
-    const char* family;
-    QString text;
-};
-
-class PdfWriterShaped : public PdfWriterTest, public ::testing::WithParamInterface<ShapedCase> {};
+class PdfWriterShaped : public PdfWriterTest, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(PdfWriterShaped, LooksAsOnTheBitmap)
 {
@@ -410,8 +404,8 @@ TEST_P(PdfWriterShaped, LooksAsOnTheBitmap)
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, PdfWriterShaped,
-    ::testing::Values(ShapedCase{"CharacterFromAnotherFace", "Liberation Sans", QString(QChar(0x2713))},
-                      ShapedCase{"RightToLeft", "DejaVu Sans", QString::fromUtf8("וווששש")}),
+    ::testing::Values(TextCase{"CharacterFromAnotherFace", "Liberation Sans", QString(QChar(0x2713))},
+                      TextCase{"RightToLeft", "DejaVu Sans", QString::fromUtf8("וווששש")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the export
