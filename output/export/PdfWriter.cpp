@@ -325,11 +325,11 @@ const char* JoinOperand(Qt::PenJoinStyle join)
 
 } // namespace
 
-class TPdfPaintEngine : public QPaintEngine {
+class TPdfPaintEngine : public vectorout::TVectorPaintEngine<TPdfPaintEngine> {
 public:
     TPdfPaintEngine(QIODevice* out, QSize pixels, int dpi, QSizeF paper, const QString& title)
         // Gradients are left to the painter, which draws them as pictures.
-        : QPaintEngine(PaintEngineFeatures(QPaintEngine::AllFeatures) & ~PaintEngineFeatures(
+        : TVectorPaintEngine(PaintEngineFeatures(QPaintEngine::AllFeatures) & ~PaintEngineFeatures(
                            QPaintEngine::PerspectiveTransform | QPaintEngine::LinearGradientFill
                            | QPaintEngine::RadialGradientFill | QPaintEngine::ConicalGradientFill
                            | QPaintEngine::PorterDuff | QPaintEngine::BlendModes))
@@ -347,15 +347,7 @@ public:
     Type type() const override { return QPaintEngine::User; }
     void updateState(const QPaintEngineState& state) override;
 
-    void drawRects(const QRect* rects, int count) override;
-    void drawRects(const QRectF* rects, int count) override;
-    void drawLines(const QLine* lines, int count) override;
-    void drawLines(const QLineF* lines, int count) override;
     void drawPath(const QPainterPath& path) override;
-    void drawPoints(const QPointF* points, int count) override;
-    void drawPoints(const QPoint* points, int count) override;
-    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override;
-    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override;
     void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override;
     void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags flags) override;
     void drawTextItem(const QPointF& p, const QTextItem& textItem) override;
@@ -437,6 +429,7 @@ private:
     // A run of GLYPHS of FACE, stretched to WIDTH.
     void WriteText(const QPointF& p, TFace& face, const std::vector<quint32>& glyphs, const QFont& font, double width);
 
+    friend class vectorout::TVectorPaintEngine<TPdfPaintEngine>;
     template <class Rect>
     void WriteRects(const Rect* rects, int count);
     template <class Line>
@@ -1160,16 +1153,6 @@ void TPdfPaintEngine::WriteRects(const Rect* rects, int count)
     MaybeFlush();
 }
 
-void TPdfPaintEngine::drawRects(const QRect* rects, int count)
-{
-    WriteRects(rects, count);
-}
-
-void TPdfPaintEngine::drawRects(const QRectF* rects, int count)
-{
-    WriteRects(rects, count);
-}
-
 template <class Line>
 void TPdfPaintEngine::WriteLines(const Line* lines, int count)
 {
@@ -1185,16 +1168,6 @@ void TPdfPaintEngine::WriteLines(const Line* lines, int count)
     }
     C("S\n");
     EndTransform();
-}
-
-void TPdfPaintEngine::drawLines(const QLine* lines, int count)
-{
-    WriteLines(lines, count);
-}
-
-void TPdfPaintEngine::drawLines(const QLineF* lines, int count)
-{
-    WriteLines(lines, count);
 }
 
 void TPdfPaintEngine::drawPath(const QPainterPath& path)
@@ -1229,16 +1202,6 @@ void TPdfPaintEngine::WritePolygon(const Point_* points, int count, PolygonDrawM
     MaybeFlush();
 }
 
-void TPdfPaintEngine::drawPolygon(const QPointF* points, int count, PolygonDrawMode mode)
-{
-    WritePolygon(points, count, mode);
-}
-
-void TPdfPaintEngine::drawPolygon(const QPoint* points, int count, PolygonDrawMode mode)
-{
-    WritePolygon(points, count, mode);
-}
-
 // A point is the pixel below and right of it, in the pen colour.
 template <class Point_>
 void TPdfPaintEngine::WritePoints(const Point_* points, int count)
@@ -1255,16 +1218,6 @@ void TPdfPaintEngine::WritePoints(const Point_* points, int count)
     }
     C("f\n");
     EndTransform();
-}
-
-void TPdfPaintEngine::drawPoints(const QPointF* points, int count)
-{
-    WritePoints(points, count);
-}
-
-void TPdfPaintEngine::drawPoints(const QPoint* points, int count)
-{
-    WritePoints(points, count);
 }
 
 // ---- pictures and text

@@ -121,10 +121,10 @@ const char* JoinName(Qt::PenJoinStyle join)
 
 } // namespace
 
-class TSvgPaintEngine : public QPaintEngine {
+class TSvgPaintEngine : public vectorout::TVectorPaintEngine<TSvgPaintEngine> {
 public:
     TSvgPaintEngine(QIODevice* out, QSize size, const QString& title)
-        : QPaintEngine(PaintEngineFeatures(QPaintEngine::AllFeatures) & ~PaintEngineFeatures(
+        : TVectorPaintEngine(PaintEngineFeatures(QPaintEngine::AllFeatures) & ~PaintEngineFeatures(
                            QPaintEngine::PatternBrush | QPaintEngine::PerspectiveTransform
                            | QPaintEngine::ConicalGradientFill | QPaintEngine::PorterDuff))
         , FOut(out), FSize(size), FTitle(title)
@@ -136,16 +136,8 @@ public:
     Type type() const override { return QPaintEngine::SVG; }
     void updateState(const QPaintEngineState& state) override;
 
-    void drawRects(const QRect* rects, int count) override;
-    void drawRects(const QRectF* rects, int count) override;
-    void drawLines(const QLine* lines, int count) override;
-    void drawLines(const QLineF* lines, int count) override;
     void drawEllipse(const QRectF& r) override;
     void drawPath(const QPainterPath& path) override;
-    void drawPoints(const QPointF* points, int count) override;
-    void drawPoints(const QPoint* points, int count) override;
-    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override;
-    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override;
     void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override;
     void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags flags) override;
     void drawTextItem(const QPointF& p, const QTextItem& textItem) override;
@@ -220,6 +212,7 @@ private:
         if (FBuf.size() > FlushSize)
             Flush();
     }
+    friend class vectorout::TVectorPaintEngine<TSvgPaintEngine>;
     template <class Rect>
     void WriteRects(const Rect* rects, int count);
     template <class Line>
@@ -647,16 +640,6 @@ void TSvgPaintEngine::WriteRects(const Rect* rects, int count)
     }
 }
 
-void TSvgPaintEngine::drawRects(const QRect* rects, int count)
-{
-    WriteRects(rects, count);
-}
-
-void TSvgPaintEngine::drawRects(const QRectF* rects, int count)
-{
-    WriteRects(rects, count);
-}
-
 template <class Line>
 void TSvgPaintEngine::WriteLines(const Line* lines, int count)
 {
@@ -671,16 +654,6 @@ void TSvgPaintEngine::WriteLines(const Line* lines, int count)
         Point(lines[i].x2(), lines[i].y2());
     }
     End();
-}
-
-void TSvgPaintEngine::drawLines(const QLine* lines, int count)
-{
-    WriteLines(lines, count);
-}
-
-void TSvgPaintEngine::drawLines(const QLineF* lines, int count)
-{
-    WriteLines(lines, count);
 }
 
 void TSvgPaintEngine::drawEllipse(const QRectF& rect)
@@ -751,16 +724,6 @@ void TSvgPaintEngine::WritePolygon(const Point_* points, int count, PolygonDrawM
     End();
 }
 
-void TSvgPaintEngine::drawPolygon(const QPointF* points, int count, PolygonDrawMode mode)
-{
-    WritePolygon(points, count, mode);
-}
-
-void TSvgPaintEngine::drawPolygon(const QPoint* points, int count, PolygonDrawMode mode)
-{
-    WritePolygon(points, count, mode);
-}
-
 // A point is the pixel below and right of it, in the pen colour.
 template <class Point_>
 void TSvgPaintEngine::WritePoints(const Point_* points, int count)
@@ -777,16 +740,6 @@ void TSvgPaintEngine::WritePoints(const Point_* points, int count)
         FBuf += "h1v1h-1z";
     }
     End();
-}
-
-void TSvgPaintEngine::drawPoints(const QPointF* points, int count)
-{
-    WritePoints(points, count);
-}
-
-void TSvgPaintEngine::drawPoints(const QPoint* points, int count)
-{
-    WritePoints(points, count);
 }
 
 // ---- pictures and text

@@ -4,6 +4,7 @@
 // brush and the measures of a page device.
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPaintEngineState>
 #include <QPainterPath>
 #include <QSize>
@@ -46,6 +47,33 @@ inline void AppendNum(std::string& s, double v)
     const auto res = std::to_chars(buf, buf + sizeof buf, r, std::chars_format::fixed);
     s.append(buf, res.ptr);
 }
+
+// A paint engine whose figures are written the same way from whole and from
+// fractional coordinates: the painter's overloads for each go to one template
+// of the engine ENGINE (WriteRects, WriteLines, WritePolygon, WritePoints).
+template <class Engine>
+class TVectorPaintEngine : public QPaintEngine {
+public:
+    using QPaintEngine::QPaintEngine;
+
+    void drawRects(const QRect* rects, int count) override { Self().WriteRects(rects, count); }
+    void drawRects(const QRectF* rects, int count) override { Self().WriteRects(rects, count); }
+    void drawLines(const QLine* lines, int count) override { Self().WriteLines(lines, count); }
+    void drawLines(const QLineF* lines, int count) override { Self().WriteLines(lines, count); }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override
+    {
+        Self().WritePolygon(points, count, mode);
+    }
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override
+    {
+        Self().WritePolygon(points, count, mode);
+    }
+    void drawPoints(const QPointF* points, int count) override { Self().WritePoints(points, count); }
+    void drawPoints(const QPoint* points, int count) override { Self().WritePoints(points, count); }
+
+private:
+    Engine& Self() { return static_cast<Engine&>(*this); }
+};
 
 // Hands SET each clip a painter's state change gives, with its operation, in
 // device coordinates: clips are given in the coordinates of the transform in
