@@ -1,5 +1,5 @@
 // libFuzzer entry: build with -DQUILLMAP_FUZZ=ON and clang, then run
-//   quillmap_fuzz_load -max_total_time=600 <corpus copy> fuzz/corpus
+//   quillmap_fuzz_load -max_total_time=600 <corpus copy> fuzz/corpus/load
 #include "fuzz/FuzzLoad.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

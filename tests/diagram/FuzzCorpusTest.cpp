@@ -12,7 +12,7 @@ namespace {
 // goes through the same path as under the fuzzer.
 TEST(FuzzCorpus, EveryInputEndsInALoadOrAReadingError)
 {
-    const QDir corpus(testsupport::SourceDir() + "/fuzz/corpus");
+    const QDir corpus(testsupport::SourceDir() + "/fuzz/corpus/load");
     const QFileInfoList files = corpus.entryInfoList(QDir::Files, QDir::Name);
     ASSERT_FALSE(files.isEmpty());
     for (const QFileInfo& info : files) {
