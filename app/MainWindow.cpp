@@ -38,6 +38,7 @@
 #include "app/RecentFiles.h"
 #include "app/Recovery.h"
 #include "app/WindowActions.h"
+#include "blocks/DiagramGradient.h"
 #include "commands/DiagramToolBar.h"
 #include "commands/EditActions.h"
 #include "commands/FormatActions.h"
@@ -139,6 +140,11 @@ void TForm1::ApplyStartSettings()
     back->SetScroll(true);
     back->SetStyle(biTile);
     back->SetVisible(true);
+    TDiagramGradient* gradient = back->Gradient();
+    gradient->SetDirection(grLeftRight);
+    gradient->SetStartColor(clWhite);
+    gradient->SetEndColor(clTeal);
+    gradient->SetVisible(false);
     back->SetPrintGradient(false);
     TSnapGrid* grid = d->SnapGrid();
     grid->SetActive(false);
