@@ -43,10 +43,32 @@ void WriteSourceFile(const QString& base, const QString& sourceFile)
         throw EFileError(QString("Cannot create file \"%1\". %2").arg(name, file.errorString()));
 }
 
+// The source's stamp, a line of text, in a file of its own beside the copy.
+QByteArray SourceStampOf(const QString& base)
+{
+    QFile file(base + ".stamp");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(256);
+}
+
+void WriteSourceStamp(const QString& base, const QByteArray& stamp)
+{
+    const QString name = base + ".stamp";
+    if (stamp.isEmpty()) {
+        QFile::remove(name);
+        return;
+    }
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(stamp) != stamp.size() || !file.commit())
+        throw EFileError(QString("Cannot create file \"%1\". %2").arg(name, file.errorString()));
+}
+
 void RemoveFiles(const QString& base)
 {
     QFile::remove(base + ".dgr");
     QFile::remove(base + ".source");
+    QFile::remove(base + ".stamp");
 }
 
 } // namespace
@@ -96,12 +118,16 @@ void TRecoveryStore::Start()
     FLock = std::move(lock);
 }
 
-void TRecoveryStore::Write(TDiagramDocument& document, const QString& sourceFile)
+void TRecoveryStore::Write(TDiagramDocument& document, const QString& sourceFile, const QByteArray& sourceStamp)
 {
     Start();
     if (!FHasCopy || sourceFile != FWrittenSource) {
         WriteSourceFile(FBase, sourceFile);
         FWrittenSource = sourceFile;
+    }
+    if (!FHasCopy || sourceStamp != FWrittenStamp) {
+        WriteSourceStamp(FBase, sourceStamp);
+        FWrittenStamp = sourceStamp;
     }
     // The undo history's last step usually holds the document already:
     // converting it costs less than walking every object again.
@@ -118,6 +144,7 @@ void TRecoveryStore::Remove()
         return;
     RemoveFiles(FBase);
     FWrittenSource.clear();
+    FWrittenStamp.clear();
     FHasCopy = false;
 }
 
@@ -139,7 +166,7 @@ std::vector<TLeftRecovery> TRecoveryStore::ClaimLeftBehind()
         lock->setStaleLockTime(std::chrono::milliseconds(kLeftLockStaleMs));
         if (!lock->tryLock(0))
             continue;
-        result.push_back({base, SourceFileOf(base), info.lastModified(), std::move(lock)});
+        result.push_back({base, SourceFileOf(base), SourceStampOf(base), info.lastModified(), std::move(lock)});
     }
     std::sort(result.begin(), result.end(),
               [](const TLeftRecovery& a, const TLeftRecovery& b) { return a.Time > b.Time; });
