@@ -86,11 +86,11 @@ TEST_F(MainWindow, ANewDiagramIsSavedWithTheStartBackgroundGradient)
                 lines << QString::fromUtf8(line.trimmed());
         return lines;
     };
-    EXPECT_EQ(gradientLines(form), expected);
+    EXPECT_EQ(gradientLines(form), expected) << gradientLines(form).join("\n").toStdString();
     InsertBlock();
     form.answer = true;
     form.acNewDiagramExecute();
-    EXPECT_EQ(gradientLines(form), expected);
+    EXPECT_EQ(gradientLines(form), expected) << gradientLines(form).join("\n").toStdString();
 }
 
 TEST_F(MainWindow, ModifiedFollowsInsertSaveAndMove)
