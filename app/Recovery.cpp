@@ -43,11 +43,13 @@ void WriteSourceFile(const QString& base, const QString& sourceFile)
         throw EFileError(QString("Cannot create file \"%1\". %2").arg(name, file.errorString()));
 }
 
-// The source's stamp, a line of text, in a file of its own beside the copy.
+// The source's stamp, a line of text, in a file of its own beside the copy;
+// anything but a small regular file there reads as no stamp (opening a pipe
+// would wait for a writer).
 QByteArray SourceStampOf(const QString& base)
 {
     QFile file(base + ".stamp");
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly))
         return {};
     return file.read(256);
 }
