@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QProcess>
 #include <QRawFont>
@@ -311,6 +312,21 @@ TEST_F(PdfWriterTest, EveryPageCarriesThePainterState)
 
 // ---- text
 
+// The words poppler finds in FILE span WIDTH pixels from LEFT.
+void ExpectWordsSpan(const QString& file, double left, double width)
+{
+    const ToolResult boxes = RunTool("pdftotext", {"-bbox", file, "-"});
+    const QRegularExpression word("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"");
+    double from = 1e9, to = 0;
+    for (auto it = word.globalMatch(boxes.out); it.hasNext();) {
+        const auto m = it.next();
+        from = std::min(from, m.captured(1).toDouble());
+        to = std::max(to, m.captured(2).toDouble());
+    }
+    EXPECT_NEAR(from, left, 2) << boxes.out.toStdString();
+    EXPECT_NEAR(to - from, width, 3) << boxes.out.toStdString();
+}
+
 struct TextCase {
     const char* name;
     const char* family;
@@ -346,16 +362,7 @@ TEST_P(PdfWriterText, ReaderGetsTheTextBackAtItsPlace)
     EXPECT_EQ(other, 0);
     const ToolResult plain = RunTool("pdftotext", {file, "-"});
     EXPECT_EQ(plain.out.trimmed(), GetParam().text) << plain.err.toStdString();
-    const ToolResult boxes = RunTool("pdftotext", {"-bbox", file, "-"});
-    const QRegularExpression word("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"");
-    double left = 1e9, right = 0;
-    for (auto it = word.globalMatch(boxes.out); it.hasNext();) {
-        const auto m = it.next();
-        left = std::min(left, m.captured(1).toDouble());
-        right = std::max(right, m.captured(2).toDouble());
-    }
-    EXPECT_NEAR(left, 10, 2) << boxes.out.toStdString();
-    EXPECT_NEAR(right - left, width, 3) << boxes.out.toStdString();
+    ExpectWordsSpan(file, 10, width);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -450,39 +457,41 @@ QString InstalledFace(bool (*fits)(const QRawFont&))
     return {};
 }
 
-// A copy of DejaVu Sans under another name whose licence forbids embedding
-// it: its OS/2 table says restricted-licence embedding only.
-QString RestrictedFace()
+// A copy of DejaVu Sans named NAME (as long as "DejaVu Sans") whose OS/2
+// table gives FS_TYPE as the licence's embedding permissions; empty when
+// DejaVu Sans is not installed.
+QString LicensedFace(quint16 fsType, const QString& name)
 {
-    static const QString family = [] {
-        QFile file(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        QByteArray data = file.readAll();
-        auto get16 = [&](qsizetype at) { return (quint8(data[at]) << 8) | quint8(data[at + 1]); };
-        auto get32 = [&](qsizetype at) { return (quint32(get16(at)) << 16) | quint32(get16(at + 2)); };
-        const int tables = get16(4);
-        for (int i = 0; i < tables; ++i) {
-            const qsizetype entry = 12 + 16 * i;
-            if (data.mid(entry, 4) == "OS/2") {
-                const qsizetype at = qsizetype(get32(entry + 8)) + 8;
-                data[at] = 0;
-                data[at + 1] = 2;
-            }
+    static QMap<QString, QString> made;
+    if (made.contains(name))
+        return made[name];
+    QString& family = made[name];
+    QFile file(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if (!file.open(QIODevice::ReadOnly))
+        return family;
+    QByteArray data = file.readAll();
+    auto get16 = [&](qsizetype at) { return (quint8(data[at]) << 8) | quint8(data[at + 1]); };
+    auto get32 = [&](qsizetype at) { return (quint32(get16(at)) << 16) | quint32(get16(at + 2)); };
+    for (int i = 0; i < get16(4); ++i) {
+        const qsizetype entry = 12 + 16 * i;
+        if (data.mid(entry, 4) == "OS/2") {
+            const qsizetype at = qsizetype(get32(entry + 8)) + 8;
+            data[at] = char(fsType >> 8);
+            data[at + 1] = char(fsType);
         }
-        // The same length, in the name table's two encodings.
-        const QString from = QStringLiteral("DejaVu Sans"), to = QStringLiteral("Locked Sans");
-        auto utf16 = [](const QString& s) {
-            QByteArray b;
-            for (const QChar c : s)
-                b.append(char(c.unicode() >> 8)).append(char(c.unicode()));
-            return b;
-        };
-        data.replace(utf16(from), utf16(to));
-        data.replace(from.toLatin1(), to.toLatin1());
-        const QStringList added = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFontFromData(data));
-        return added.contains(to) ? to : QString();
-    }();
+    }
+    // The name in the name table's two encodings.
+    const QString from = QStringLiteral("DejaVu Sans");
+    auto utf16 = [](const QString& s) {
+        QByteArray b;
+        for (const QChar c : s)
+            b.append(char(c.unicode() >> 8)).append(char(c.unicode()));
+        return b;
+    };
+    data.replace(utf16(from), utf16(name));
+    data.replace(from.toLatin1(), name.toLatin1());
+    if (QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFontFromData(data)).contains(name))
+        family = name;
     return family;
 }
 
@@ -521,8 +530,8 @@ bool AnyFontProgramHasOutlines(const QString& file, const QString& dir)
 class PdfWriterFaces : public PdfWriterTest, public ::testing::WithParamInterface<FaceCase> {};
 
 // Whatever the face, two readers draw the label as the bitmap has it, the
-// text comes back out, every font the pages name is embedded and the file
-// passes a structural check.
+// text comes back out where the label is, every font the pages name is
+// embedded and the file passes a structural check.
 TEST_P(PdfWriterFaces, TwoReadersDrawAndExtractTheLabel)
 {
     for (const char* tool : {"mutool", "qpdf", "pdffonts"})
@@ -531,11 +540,13 @@ TEST_P(PdfWriterFaces, TwoReadersDrawAndExtractTheLabel)
     const QString family = GetParam().family();
     if (family.isEmpty())
         GTEST_SKIP() << "no such face is installed (fonts-urw-base35 and fonts-dejavu-core bring them)";
+    int width = 0;
     const Paint label = [&](TCanvas& c) {
         c.Font()->SetName(family);
         c.Font()->SetSize(20);
         c.Font()->SetColor(clRed);
         c.Brush()->SetStyle(bsClear);
+        width = c.TextWidth(GetParam().text);
         c.TextOut(10, 10, GetParam().text);
     };
     const QString file = dir.filePath("face.pdf");
@@ -554,6 +565,7 @@ TEST_P(PdfWriterFaces, TwoReadersDrawAndExtractTheLabel)
     QString extracted = text.out.trimmed();
     extracted.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}]")));
     EXPECT_EQ(extracted.toStdString(), GetParam().text.toStdString()) << text.err.toStdString();
+    ExpectWordsSpan(file, 10, width);
 
     const ToolResult fonts = RunTool("pdffonts", {file});
     EXPECT_EQ(fonts.exitCode, 0) << fonts.err.toStdString();
@@ -584,7 +596,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "Receive order 42", Program::Either},
         FaceCase{"Type1", [] { return InstalledFace([](const QRawFont& r) { return r.fontTable("head").isEmpty(); }); },
                  "Receive order 42", Program::Either},
-        FaceCase{"RestrictedLicence", RestrictedFace, "Receive order 42", Program::NotEmbedded},
+        // Restricted-licence embedding forbids it unless a laxer permission
+        // is also given; so does a licence for bitmaps only.
+        FaceCase{"RestrictedLicence", [] { return LicensedFace(0x0002, "Locked Sans"); }, "Receive order 42",
+                 Program::NotEmbedded},
+        FaceCase{"RestrictedButPrintable", [] { return LicensedFace(0x0006, "Viewed Sans"); }, "Receive order 42",
+                 Program::Embedded},
+        FaceCase{"BitmapsOnly", [] { return LicensedFace(0x0200, "Bitmap Sans"); }, "Receive order 42",
+                 Program::NotEmbedded},
         FaceCase{"MissingCharacter", [] { return QStringLiteral("Liberation Sans"); },
                  QString::fromUtf8("Done \u2713"), Program::Either},
         FaceCase{"Hebrew", [] { return QStringLiteral("DejaVu Sans"); }, QString::fromUtf8("שלום עולם"), Program::Either},
