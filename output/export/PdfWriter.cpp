@@ -360,7 +360,8 @@ QByteArray GlyphlessFont()
 std::string PostScriptName(const QRawFont& raw)
 {
     std::string name;
-    const QString full = raw.familyName() + QLatin1Char('-') + raw.styleName();
+    // Without the foundry Qt adds to tell apart families of the same name.
+    const QString full = raw.familyName().section(QLatin1String(" ["), 0, 0) + QLatin1Char('-') + raw.styleName();
     for (const QChar c : full)
         if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
             || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-'))
@@ -597,6 +598,9 @@ bool TPdfPaintEngine::begin(QPaintDevice*)
 {
     FOffsets.assign(FirstFreeObject, -1);
     FBuf.reserve(FlushSize + FlushSize / 4);
+    // The file is written as it is drawn, so the header names the version
+    // of the newest feature the writer can use: transparency and soft masks
+    // (1.4). Font programs are TrueType only, which 1.3 already reads.
     FBuf += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     FPen = QPen();
     FBrush = QBrush();
