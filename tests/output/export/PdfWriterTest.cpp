@@ -6,7 +6,10 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QMap>
+#include <QMarginsF>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -527,10 +530,32 @@ bool AnyFontProgramHasOutlines(const QString& file, const QString& dir)
     return false;
 }
 
+// The text poppler extracts from FILE, without the controls it puts around
+// a right-to-left run.
+QString ExtractedText(const QString& file)
+{
+    const ToolResult text = RunTool("pdftotext", {file, "-"});
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    QString extracted = text.out.trimmed();
+    extracted.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}]")));
+    return extracted;
+}
+
+// PAINT through Qt's own PDF engine, into FILE.
+void WriteQtPdf(const QString& file, const Paint& paint)
+{
+    QPdfWriter pdf(file);
+    pdf.setResolution(72);
+    pdf.setPageSize(QPageSize(QSizeF(PageSize), QPageSize::Point));
+    pdf.setPageMargins(QMarginsF());
+    TCanvas canvas(&pdf);
+    paint(canvas);
+}
+
 class PdfWriterFaces : public PdfWriterTest, public ::testing::WithParamInterface<FaceCase> {};
 
 // Whatever the face, two readers draw the label as the bitmap has it, the
-// text comes back out where the label is, every font the pages name is
+// text comes back out where the label is, as from Qt's own engine, every font the pages name is
 // embedded and the file passes a structural check.
 TEST_P(PdfWriterFaces, TwoReadersDrawAndExtractTheLabel)
 {
@@ -560,11 +585,14 @@ TEST_P(PdfWriterFaces, TwoReadersDrawAndExtractTheLabel)
     EXPECT_FALSE(mupdf.err.contains("error", Qt::CaseInsensitive)) << mupdf.err.toStdString();
     ExpectInkAsOnBitmap(QImage(png).convertToFormat(QImage::Format_RGB32), bitmap, "mupdf");
 
-    // Poppler marks a right-to-left run with embedding controls.
-    const ToolResult text = RunTool("pdftotext", {file, "-"});
-    QString extracted = text.out.trimmed();
-    extracted.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}]")));
-    EXPECT_EQ(extracted.toStdString(), GetParam().text.toStdString()) << text.err.toStdString();
+    // The same text as from the same label through Qt's PDF engine, which
+    // gives joined Arabic letters as their presentation forms.
+    const QString oracle = dir.filePath("face-qt.pdf");
+    WriteQtPdf(oracle, label);
+    EXPECT_EQ(ExtractedText(file).toStdString(), GetParam().text.toStdString());
+    EXPECT_EQ(ExtractedText(oracle).normalized(QString::NormalizationForm_KC).toStdString(),
+              GetParam().text.toStdString())
+        << "Qt's engine";
     ExpectWordsSpan(file, 10, width);
 
     const ToolResult fonts = RunTool("pdffonts", {file});
