@@ -2,6 +2,7 @@
 // that is not ours, the options, and failures that leave OUT alone.
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QPainter>
@@ -133,6 +134,70 @@ TEST_F(PictureExport, PrintedTextKeepsItsPointSize)
     EXPECT_GT(height, 5.0);
     EXPECT_LT(height, 16.0);
 }
+
+// Two objects far apart at a high zoom. A picture past 2 GB is drawn (the
+// raster engine once addressed its rows past an int and crashed); past the
+// limits or past what a file can say it is refused at once, naming its size
+// and the zoom that fits, and OUT is left alone. Run with 4 GB of address
+// space, so a picture that takes memory without limit fails quickly.
+struct LargeCase {
+    const char* name;
+    const char* out;
+    TRect far;  // the first object spans (100, 50) to (300, 250)
+    QStringList options;
+    int status;
+    QString message;  // 0: the PNG's size
+    QSize size;
+};
+
+const LargeCase kLargeCases[] = {
+    {"PngPastTwoGigabytes", "out.png", {1000, 6000, 1090, 6040}, {"--zoom", "1000"}, 0, {}, {9960, 59960}},
+    {"PngPastTheLimit",
+     "keep.png",
+     {6000, 6000, 6090, 6040},
+     {"--zoom", "1000"},
+     1,
+     "The picture of 59,960 x 59,960 pixels (3,595,201,600 pixels, 14,380 MB) is larger than a picture may be: at most "
+     "1,000,000,000 pixels (4,000 MB) and 1,000,000 pixels a side; --zoom 527 or less makes it fit",
+     {}},
+    {"SvgPastAnInt", "keep.svg", {0, 300'000'000, 90, 300'000'040}, {"--zoom", "1000"}, 1, "at most 2147483647 pixels a side", {}},
+    {"PdfPastTheLimit", "keep.pdf", {0, 400'000'000, 90, 400'000'040}, {}, 1, "at most 10,000 pages are printed", {}},
+};
+
+class LargeExport : public PictureExport, public ::testing::WithParamInterface<LargeCase> {};
+
+TEST_P(LargeExport, DrawnOrRefusedAtOnce)
+{
+    const LargeCase& c = GetParam();
+    if (!HaveTool("prlimit"))
+        GTEST_SKIP() << "prlimit (util-linux) is not installed";
+    AddBlock(c.far);
+    diagram->SaveToFile(input);
+    const QString out = dir.filePath(c.out);
+    {
+        QFile keep(out);
+        ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+        keep.write("old");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    const ToolResult r = RunTool("prlimit", QStringList{"--as=4000000000", ProgramPath(), "--export", out} + c.options
+                                                + QStringList{input}, env);
+    ASSERT_EQ(r.exitCode, c.status) << r.err.toStdString();
+    if (c.status == 0) {
+        QImageReader reader(out);
+        EXPECT_EQ(reader.size(), c.size);
+        return;
+    }
+    EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    QFile keep(out);
+    ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keep.readAll(), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, LargeExport, ::testing::ValuesIn(kLargeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
     const char* name;
