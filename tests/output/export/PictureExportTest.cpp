@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QtEndian>
+#include <utility>
+#include <vector>
+#include <zlib.h>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QPainter>
@@ -44,6 +48,57 @@ struct PictureExport : OutputFixture {
             GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed; the test command installs them";
     }
 };
+
+// The colour of one pixel of a PNG file this program wrote (true colour, rows
+// filtered Sub or Up), read row by row: the pictures here are too large for
+// QImage. Black when the file cannot be read.
+QRgb PngPixel(const QString& fileName, int x, int y)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = file.read(33);
+    const int width = int(qFromBigEndian<quint32>(head.constData() + 16));
+    const std::size_t stride = 1 + std::size_t(width) * 3;
+    std::vector<unsigned char> row(stride), above(stride, 0);
+    std::size_t filled = 0;
+    int rowIndex = 0;
+    z_stream z{};
+    inflateInit(&z);
+    QRgb found = 0;
+    bool done = false;
+    while (!done && !file.atEnd()) {
+        const QByteArray lengthAndType = file.read(8);
+        const quint32 length = qFromBigEndian<quint32>(lengthAndType.constData());
+        QByteArray data = file.read(length + 4);
+        if (lengthAndType.mid(4) != "IDAT")
+            continue;
+        z.next_in = reinterpret_cast<Bytef*>(data.data());
+        z.avail_in = length;
+        while (!done && z.avail_in > 0) {
+            z.next_out = row.data() + filled;
+            z.avail_out = uInt(stride - filled);
+            const int status = inflate(&z, Z_NO_FLUSH);
+            filled = stride - z.avail_out;
+            if (filled == stride) {
+                for (std::size_t i = 1; i < stride; ++i)
+                    row[i] += row[0] == 2 ? above[i] : (row[0] == 1 && i > 3 ? row[i - 3] : 0);
+                if (rowIndex == y) {
+                    const unsigned char* p = row.data() + 1 + std::size_t(x) * 3;
+                    found = qRgb(p[0], p[1], p[2]);
+                    done = true;
+                }
+                std::swap(row, above);
+                filled = 0;
+                ++rowIndex;
+            }
+            if (status != Z_OK)
+                break;
+        }
+    }
+    inflateEnd(&z);
+    return found;
+}
 
 struct PngCase {
     QStringList options;
@@ -135,11 +190,11 @@ TEST_F(PictureExport, PrintedTextKeepsItsPointSize)
     EXPECT_LT(height, 16.0);
 }
 
-// Two objects far apart at a high zoom. A picture past 2 GB is drawn (the
-// raster engine once addressed its rows past an int and crashed); past the
-// limits or past what a file can say it is refused at once, naming its size
-// and the zoom that fits, and OUT is left alone. Run with 4 GB of address
-// space, so a picture that takes memory without limit fails quickly.
+// Two objects far apart at a high zoom, run with 1.5 GB of address space. A
+// very wide picture is drawn in bands of a few rows (bands of 512 rows of
+// 1.6 MB each took it all); past the limits or past what a file can say a
+// picture is refused at once, naming its size and the zoom that fits, and
+// OUT is left alone.
 struct LargeCase {
     const char* name;
     const char* out;
@@ -148,10 +203,11 @@ struct LargeCase {
     int status;
     QString message;  // 0: the PNG's size
     QSize size;
+    QPoint inside;  // a pixel inside the far object, drawn blue
 };
 
 const LargeCase kLargeCases[] = {
-    {"PngPastTwoGigabytes", "out.png", {1000, 6000, 1090, 6040}, {"--zoom", "1000"}, 0, {}, {9960, 59960}},
+    {"PngVeryWide", "out.png", {99'000, 100, 99'090, 140}, {"--zoom", "400"}, 0, {}, {395'984, 824}, {395'800, 300}},
     {"PngPastTheLimit",
      "keep.png",
      {6000, 6000, 6090, 6040},
@@ -182,12 +238,14 @@ TEST_P(LargeExport, DrawnOrRefusedAtOnce)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
     env.remove("QT_QPA_PLATFORM");
-    const ToolResult r = RunTool("prlimit", QStringList{"--as=4000000000", ProgramPath(), "--export", out} + c.options
+    const ToolResult r = RunTool("prlimit", QStringList{"--as=1500000000", ProgramPath(), "--export", out} + c.options
                                                 + QStringList{input}, env);
     ASSERT_EQ(r.exitCode, c.status) << r.err.toStdString();
     if (c.status == 0) {
         QImageReader reader(out);
         EXPECT_EQ(reader.size(), c.size);
+        EXPECT_EQ(PngPixel(out, c.inside.x(), c.inside.y()), qRgb(0, 0, 255));
+        EXPECT_EQ(PngPixel(out, c.inside.x(), c.inside.y() - 250), qRgb(255, 255, 255));
         return;
     }
     EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
