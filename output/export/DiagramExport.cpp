@@ -87,12 +87,15 @@ void ExportSvg(TatDiagram& diagram, const QString& fileName, const TExportOption
     ApplyZoom(diagram, options);
     const TExportArea area = diagram.GetExportExtent(options.Extent);
     // Vector drawing costs nothing per pixel, but its coordinates are ints.
-    if (area.Width > INT_MAX || area.Height > INT_MAX)
-        throw EDiagramError(QStringLiteral("The picture of %1 x %2 pixels is larger than an SVG picture may be: at most %3 "
-                                           "pixels a side; a smaller --zoom makes it fit")
+    if (area.Width > INT_MAX || area.Height > INT_MAX) {
+        const bool smallerFits = area.UnzoomedWidth <= INT_MAX && area.UnzoomedHeight <= INT_MAX;
+        throw EDiagramError(QStringLiteral("The picture of %1 x %2 pixels is larger than an SVG picture may be: at most "
+                                           "2,147,483,647 pixels a side; %3")
                                 .arg(area.Width)
                                 .arg(area.Height)
-                                .arg(INT_MAX));
+                                .arg(smallerFits ? QStringLiteral("a smaller --zoom makes it fit")
+                                                 : QStringLiteral("no zoom makes it fit")));
+    }
     const QSize size(int(std::max<std::int64_t>(1, area.Width)), int(std::max<std::int64_t>(1, area.Height)));
     QSaveFile file(fileName);
     OpenSaveFile(file);

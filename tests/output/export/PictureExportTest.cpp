@@ -216,7 +216,7 @@ const LargeCase kLargeCases[] = {
      "The picture of 59,960 x 59,960 pixels (3,595,201,600 pixels, 14,380 MB) is larger than a picture may be: at most "
      "1,000,000,000 pixels (4,000 MB) and 1,000,000 pixels a side; --zoom 527 or less makes it fit",
      {}},
-    {"SvgPastAnInt", "keep.svg", {0, 300'000'000, 90, 300'000'040}, {"--zoom", "1000"}, 1, "at most 2147483647 pixels a side", {}},
+    {"SvgPastAnInt", "keep.svg", {0, 300'000'000, 90, 300'000'040}, {"--zoom", "1000"}, 1, "at most 2,147,483,647 pixels a side; a smaller --zoom makes it fit", {}},
     {"PdfPastTheLimit", "keep.pdf", {0, 400'000'000, 90, 400'000'040}, {}, 1, "at most 10,000 pages are printed", {}},
 };
 
