@@ -52,7 +52,7 @@ void CheckPngSize(const TatDiagram& diagram, const TExportArea& area)
     const int zoom = FittingPictureZoom(area, diagram.Zoom());
     throw EDiagramError(PictureTooLargeText(area)
                         + (zoom > 0 ? QStringLiteral("; --zoom %1 or less makes it fit").arg(zoom)
-                                    : QStringLiteral("; no zoom makes it fit (--extent netto leaves out the empty canvas)")));
+                                    : QStringLiteral("; no zoom makes it fit")));
 }
 
 QString Suffix(const QString& fileName)
