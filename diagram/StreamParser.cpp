@@ -1,5 +1,6 @@
 #include "diagram/StreamParser.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -60,6 +61,14 @@ constexpr qsizetype MaxTokenLength = 4096;
 // Deeper nesting of blocks, lists and collections is refused, so that no
 // input can exhaust the stack.
 constexpr int MaxNesting = 200;
+// What one file may describe. An object takes up to about 2.7 KB once made
+// and a list entry (a text cell, a link point, a handle, a number of a list)
+// up to about 0.45 KB, so a file's objects take at most about 3.6 GB however
+// they are written; without these a 256 MB file of empty objects took 54
+// times its size. A flowchart of 100,000 blocks and their lines has 200,000
+// objects and 300,000 entries.
+constexpr int MaxObjects = 1'000'000;
+constexpr int MaxEntries = 2'000'000;
 
 bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9') || c == '.'; }
@@ -189,6 +198,8 @@ public:
         FStore = false;
         ParseRoot();
         FStore = true;
+        FObjects = 0;
+        FEntries = 0;
         FPos = FStart;
         FLine = 1;
         Next();
@@ -227,6 +238,27 @@ public:
 
 private:
     enum TToken { tkEOF, tkSymbol, tkIdent, tkString, tkInteger, tkFloat };
+
+    void CountObject()
+    {
+        if (++FObjects > MaxObjects)
+            Error(QString("More than %1 objects; %2").arg(Grouped(MaxObjects), LimitsText()));
+    }
+    void CountEntry()
+    {
+        if (++FEntries > MaxEntries)
+            Error(QString("More than %1 list entries; %2").arg(Grouped(MaxEntries), LimitsText()));
+    }
+    static QString Grouped(int n)
+    {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::DefaultNumberOptions);
+        return c.toString(n);
+    }
+    static QString LimitsText()
+    {
+        return QString("a diagram file may have at most %1 objects and %2 list entries").arg(Grouped(MaxObjects), Grouped(MaxEntries));
+    }
 
     [[noreturn]] void Error(const QString& message) const
     {
@@ -493,6 +525,8 @@ private:
     {
         if (depth > MaxNesting)
             Error("Nesting too deep");
+        if (depth > 0)
+            CountObject();
         object.Line = FTokenLine;
         if (FToken != tkIdent)
             Error("Identifier expected");
@@ -607,6 +641,7 @@ private:
             for (;;) {
                 if (FToken != tkIdent)
                     Error("Identifier expected");
+                CountEntry();
                 if (FStore)
                     value.Members() << FText;
                 Next();
@@ -622,6 +657,7 @@ private:
             value.Kind = TStreamValue::vaList;
             Next();
             while (!IsSymbol(')')) {
+                CountEntry();
                 TStreamValue element = ParseValue(depth + 1);
                 if (FStore)
                     value.Elements().push_back(std::move(element));
@@ -634,6 +670,7 @@ private:
             while (!IsSymbol('>')) {
                 if (!IsKeyword("item"))
                     Expected("item");
+                CountEntry();
                 TStreamItem item;
                 item.Line = FTokenLine;
                 Next();
@@ -709,6 +746,8 @@ private:
     // False while the syntax is only checked: nothing is kept, so a check of
     // a large file allocates nothing.
     bool FStore = true;
+    int FObjects = 0;
+    int FEntries = 0;
     std::string_view FIdent;  // the current identifier as written
     int FLine = 1;
     int FTokenLine = 1;

@@ -172,9 +172,9 @@ public:
     TExportArea GetExportExtent(TExportExtent kind) const;
     void CopyToBitmap(QImage& bitmap, TExportExtent kind);
     // Rows Top .. Top + Rows - 1 of the picture CopyToBitmap draws for the
-    // area, into a bitmap of the picture's size (BitmapPixelFormat) whose
-    // other rows are not touched: a very large picture can then be drawn and
-    // written a band at a time, never held whole.
+    // area, into a bitmap of those rows only (BitmapPixelFormat): a very
+    // large picture can then be drawn and written a band at a time, never
+    // held whole. CopyToBitmap draws in the same bands (PictureBandRows).
     void CopyBandToBitmap(QImage& bitmap, const TExportArea& area, int top, int rows);
     void CopyBitmapToClipboard(TExportExtent kind);
 

@@ -1,6 +1,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
@@ -65,65 +66,112 @@ QImage::Format BitmapPixelFormat()
 TExportArea TatDiagram::GetExportExtent(TExportExtent kind) const
 {
     TExportArea area;
+    std::int64_t width = 0, height = 0;
     switch (kind) {
     case eeFromOrigin: {
         const TObjectBox b = ObjectBox(*this);
-        area.Width = b.MaxRight + b.MinLeft;
-        area.Height = b.MaxBottom + b.MinTop;
+        width = std::int64_t(b.MaxRight) + b.MinLeft;
+        height = std::int64_t(b.MaxBottom) + b.MinTop;
         break;
     }
     case eeNetto: {
         const TObjectBox b = ObjectBox(*this);
         const int n = NettoExportOffset();
         area.Offset = {n - b.MinLeft, n - b.MinTop};
-        area.Width = b.MaxRight - b.MinLeft + 2 * n;
-        area.Height = b.MaxBottom - b.MinTop + 2 * n;
+        width = std::int64_t(b.MaxRight) - b.MinLeft + 2 * std::int64_t(n);
+        height = std::int64_t(b.MaxBottom) - b.MinTop + 2 * std::int64_t(n);
         break;
     }
     case eeCanvas:
     default:
-        area.Width = std::max(ClientWidth(), HorzScrollBar()->Range());
-        area.Height = std::max(ClientHeight(), VertScrollBar()->Range());
+        width = std::max(ClientWidth(), HorzScrollBar()->Range());
+        height = std::max(ClientHeight(), VertScrollBar()->Range());
         break;
     }
+    area.UnzoomedWidth = width;
+    area.UnzoomedHeight = height;
     // Below 100 % the picture keeps the unzoomed size.
     const double z = ZoomFactor();
-    if (z >= 1.0) {
-        area.Width = qm::Round(area.Width * z);
-        area.Height = qm::Round(area.Height * z);
-    }
+    area.Width = z >= 1.0 ? qm::Round64(double(width) * z) : width;
+    area.Height = z >= 1.0 ? qm::Round64(double(height) * z) : height;
     return area;
+}
+
+bool PictureWithinLimits(std::int64_t width, std::int64_t height)
+{
+    return width <= MaxPictureSide && height <= MaxPictureSide && width * height <= MaxPicturePixels;
+}
+
+int FittingPictureZoom(const TExportArea& area, int zoom)
+{
+    // Sizes are rounded as the export rounds them, so the zoom found fits exactly.
+    for (int z = zoom; z >= 100; --z) {
+        const double f = z / 100.0;
+        if (PictureWithinLimits(qm::Round64(double(area.UnzoomedWidth) * f), qm::Round64(double(area.UnzoomedHeight) * f)))
+            return z;
+    }
+    return PictureWithinLimits(area.UnzoomedWidth, area.UnzoomedHeight) ? std::min(zoom, 99) : 0;
+}
+
+QString PictureTooLargeText(const TExportArea& area)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::DefaultNumberOptions);
+    const std::int64_t pixels = area.Width * area.Height;
+    return QStringLiteral("The picture of %1 x %2 pixels (%3 pixels, %4 MB) is larger than a picture may be: "
+                          "at most %5 pixels (%6 MB) and %7 pixels a side")
+        .arg(c.toString(qlonglong(area.Width)), c.toString(qlonglong(area.Height)), c.toString(qlonglong(pixels)),
+             c.toString(qlonglong(pixels * PictureBytesPerPixel / 1'000'000)), c.toString(qlonglong(MaxPicturePixels)),
+             c.toString(qlonglong(MaxPicturePixels * PictureBytesPerPixel / 1'000'000)),
+             c.toString(qlonglong(MaxPictureSide)));
+}
+
+int PictureBandRows(std::int64_t width)
+{
+    constexpr std::int64_t bandBytes = 16 << 20;
+    return int(std::clamp<std::int64_t>(bandBytes / std::max<std::int64_t>(1, width * PictureBytesPerPixel), 1, 512));
 }
 
 void TatDiagram::CopyToBitmap(QImage& bitmap, TExportExtent kind)
 {
     const TExportArea area = GetExportExtent(kind);
+    if (!PictureWithinLimits(area.Width, area.Height)) {
+        const int zoom = FittingPictureZoom(area, Zoom());
+        throw EDiagramError(PictureTooLargeText(area)
+                            + (zoom > 0 ? QStringLiteral("; it fits at a zoom of %1 % or less").arg(zoom)
+                                        : QStringLiteral("; no zoom makes it fit")));
+    }
     // A picture cannot be empty: the empty diagram from the origin gives one white pixel.
-    const int width = std::max(1, area.Width), height = std::max(1, area.Height);
+    const int width = int(std::max<std::int64_t>(1, area.Width)), height = int(std::max<std::int64_t>(1, area.Height));
     bitmap = QImage(width, height, BitmapPixelFormat());
     if (bitmap.isNull())
         throw EDiagramError(QStringLiteral("Not enough memory for a picture of %1 x %2 pixels").arg(width).arg(height));
-    TCanvas canvas(&bitmap);
-    PaintDiagram(&canvas, omExport, area.Offset);
+    // Drawn in the bands the PNG file is drawn in, each an image of its own
+    // over the rows of the whole: the raster engine addresses a row of one
+    // image with an int, which a picture past 2 GB overruns.
+    const int bandRows = PictureBandRows(width);
+    for (int top = 0; top < height; top += bandRows) {
+        const int rows = std::min(bandRows, height - top);
+        QImage band(bitmap.scanLine(top), width, rows, bitmap.bytesPerLine(), bitmap.format());
+        CopyBandToBitmap(band, area, top, rows);
+    }
 }
 
-void TatDiagram::CopyBandToBitmap(QImage& bitmap, const TExportArea& area, int top, int rows)
+void TatDiagram::CopyBandToBitmap(QImage& band, const TExportArea& area, int top, int rows)
 {
     // Objects are picked by their surround rectangles, but a wide pen, an
     // arrowhead, a shadow or text running out of its cell reaches past
-    // them: objects this near the band are drawn too, and the clip keeps
-    // what falls outside. The bitmap is the whole picture, not a band of
-    // its own, because a line cut by the edge of the device is stepped
-    // from where it was cut: a line crossing the band keeps its pixels only
-    // when cut where the whole picture would cut it.
+    // them: objects this near the band are drawn too, and the band's edges
+    // cut what falls outside.
     constexpr int reach = 128;
-    QPainter painter(&bitmap);
-    painter.setClipRect(QRect(0, top, bitmap.width(), rows));
+    QPainter painter(&band);
+    painter.translate(0, -top);
+    painter.setClipRect(QRect(0, top, band.width(), rows));
     struct BandGuard {
         TatDiagram& d;
         ~BandGuard() { d.FExportBand.reset(); }
     } guard{*this};
-    FExportBand = Rect(-reach, top - reach, bitmap.width() + reach, top + rows + reach);
+    FExportBand = Rect(-reach, top - reach, band.width() + reach, top + rows + reach);
     TCanvas canvas(&painter);
     PaintDiagram(&canvas, omExport, area.Offset);
 }

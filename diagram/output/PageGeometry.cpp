@@ -1,6 +1,8 @@
 #include "diagram/output/PageGeometry.h"
 
+#include <QLocale>
 #include <algorithm>
+#include <cstdint>
 
 #include "diagram/Canvas.h"
 #include "diagram/control/Diagram.h"
@@ -47,7 +49,17 @@ TPoint DrawingFarCorner(const TatDiagram& diagram)
 
 TSize PageGrid(const TPageGeometry& g, TPoint farCorner)
 {
-    return {qm::Round(farCorner.X * g.Kx) / g.PrintableWidth + 1, qm::Round(farCorner.Y * g.Ky) / g.PrintableHeight + 1};
+    // In 64 bits: a widely spread drawing passes an int in printer pixels.
+    const std::int64_t columns = qm::Round64(farCorner.X * g.Kx) / g.PrintableWidth + 1;
+    const std::int64_t rows = qm::Round64(farCorner.Y * g.Ky) / g.PrintableHeight + 1;
+    if (columns * rows > MaxPrintedPages) {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::DefaultNumberOptions);
+        throw EDiagramError(QStringLiteral("The drawing needs %1 x %2 pages (%3 pages) to print; at most %4 pages are printed")
+                                .arg(c.toString(qlonglong(columns)), c.toString(qlonglong(rows)),
+                                     c.toString(qlonglong(columns * rows)), c.toString(qlonglong(MaxPrintedPages))));
+    }
+    return {int(columns), int(rows)};
 }
 
 // The view asks this for AutoPage ranges, page lines and page clip

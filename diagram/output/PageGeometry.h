@@ -33,6 +33,12 @@ TPageGeometry MeasurePages(const TatDiagram& diagram, const TPrinterPage& page);
 // (0, 0) without objects.
 TPoint DrawingFarCorner(const TatDiagram& diagram);
 
+// A print, a PDF file and the print preview have at most this many pages: a
+// widely spread drawing would otherwise take minutes and a page's recording
+// each in the preview.
+constexpr int MaxPrintedPages = 10'000;
+
 // Columns and rows of pages: the tiling starts at the diagram origin and
-// always has a page for the far corner, even one that would be blank.
+// always has a page for the far corner, even one that would be blank. Fails
+// past MaxPrintedPages.
 TSize PageGrid(const TPageGeometry& geometry, TPoint farCorner);

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "diagram/Canvas.h"
 #include "diagram/control/Diagram.h"
@@ -42,6 +44,17 @@ void Commit(QSaveFile& file)
         CannotWrite(file.fileName(), file.errorString());
 }
 
+// Refused before the file is opened or a pixel drawn, with the zoom that fits.
+void CheckPngSize(const TatDiagram& diagram, const TExportArea& area)
+{
+    if (PictureWithinLimits(area.Width, area.Height))
+        return;
+    const int zoom = FittingPictureZoom(area, diagram.Zoom());
+    throw EDiagramError(PictureTooLargeText(area)
+                        + (zoom > 0 ? QStringLiteral("; --zoom %1 or less makes it fit").arg(zoom)
+                                    : QStringLiteral("; no zoom makes it fit")));
+}
+
 QString Suffix(const QString& fileName)
 {
     return QFileInfo(fileName).suffix().toLower();
@@ -53,11 +66,13 @@ void ExportPng(TatDiagram& diagram, const QString& fileName, const TExportOption
 {
     ApplyZoom(diagram, options);
     const TExportArea area = diagram.GetExportExtent(options.Extent);
+    CheckPngSize(diagram, area);
     QSaveFile file(fileName);
     OpenSaveFile(file);
     {
         // The picture CopyToBitmap gives, drawn and written a band at a time.
-        TPngWriter png(&file, std::max(1, area.Width), std::max(1, area.Height), BitmapPixelFormat());
+        TPngWriter png(&file, int(std::max<std::int64_t>(1, area.Width)), int(std::max<std::int64_t>(1, area.Height)),
+                       BitmapPixelFormat());
         while (!png.AtEnd()) {
             diagram.CopyBandToBitmap(png.Picture(), area, png.NextTop(), png.NextRows());
             png.Submit();
@@ -71,7 +86,17 @@ void ExportSvg(TatDiagram& diagram, const QString& fileName, const TExportOption
 {
     ApplyZoom(diagram, options);
     const TExportArea area = diagram.GetExportExtent(options.Extent);
-    const QSize size(std::max(1, area.Width), std::max(1, area.Height));
+    // Vector drawing costs nothing per pixel, but its coordinates are ints.
+    if (area.Width > INT_MAX || area.Height > INT_MAX) {
+        const bool smallerFits = area.UnzoomedWidth <= INT_MAX && area.UnzoomedHeight <= INT_MAX;
+        throw EDiagramError(QStringLiteral("The picture of %1 x %2 pixels is larger than an SVG picture may be: at most "
+                                           "2,147,483,647 pixels a side; %3")
+                                .arg(area.Width)
+                                .arg(area.Height)
+                                .arg(smallerFits ? QStringLiteral("a smaller --zoom makes it fit")
+                                                 : QStringLiteral("no zoom makes it fit")));
+    }
+    const QSize size(int(std::max<std::int64_t>(1, area.Width)), int(std::max<std::int64_t>(1, area.Height)));
     QSaveFile file(fileName);
     OpenSaveFile(file);
     // Sizes are screen pixels, as in the bitmap.

@@ -12,6 +12,7 @@
 #endif
 
 #include "diagram/Errors.h"
+#include "diagram/output/ExportExtent.h"
 #include "output/export/RowDeflater.h"
 
 namespace {
@@ -145,6 +146,7 @@ TPngWriter::TPngWriter(QFileDevice* file, int width, int height, QImage::Format 
     header.append("\x08\x02\x00\x00\x00", 5);
     WriteChunk("IHDR", header);
 
+    FBandRows = PictureBandRows(width);
     FBytesPerLine = ((qsizetype(width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
     if (threads <= 0)
         threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
@@ -163,18 +165,14 @@ TPngWriter::TPngWriter(QFileDevice* file, int width, int height, QImage::Format 
 }
 
 // The picture as the caller sees it while drawing the next band: an image of
-// the whole picture's size whose rows of that band lie in the band's memory.
-// Drawing is clipped to those rows, so no other row is ever reached; the
-// same memory under the same addresses serves every band that uses it.
+// that band's rows in the band's memory.
 void TPngWriter::ShowBand(int index)
 {
     TBand& band = FBands[std::size_t(index) % FBands.size()];
     // Left as it comes: the drawing fills the band white first.
     if (!band.Memory)
         band.Memory.reset(new unsigned char[std::size_t(std::min(FBandRows, FHeight)) * std::size_t(FBytesPerLine)]);
-    const auto origin = reinterpret_cast<std::uintptr_t>(band.Memory.get())
-                        - std::uintptr_t(index) * std::uintptr_t(FBandRows) * std::uintptr_t(FBytesPerLine);
-    FPicture = QImage(reinterpret_cast<uchar*>(origin), FWidth, FHeight, FBytesPerLine, FFormat);
+    FPicture = QImage(band.Memory.get(), FWidth, NextRows(), FBytesPerLine, FFormat);
 }
 
 TPngWriter::~TPngWriter()

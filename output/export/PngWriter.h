@@ -1,12 +1,10 @@
 #pragma once
 // Writes a true-colour PNG a band of rows at a time, so that a picture of a
 // hundred million pixels is never held whole. The caller draws each band
-// into the picture while the bands before it are filtered and compressed on
-// the other cores; each band is compressed on its own and the pieces are
-// joined into the one compressed stream the format wants. The caller draws
-// into an image of the whole picture's size, so that every figure is cut
-// where the whole picture would cut it, but only the rows of the band at
-// hand have memory: a few band buffers, each used again once its band is in
+// into an image of the band's own size while the bands before it are
+// filtered and compressed on the other cores; each band is compressed on its
+// own and the pieces are joined into the one compressed stream the format
+// wants. A few band buffers are held, each used again once its band is in
 // the file.
 #include <QImage>
 #include <algorithm>
@@ -30,9 +28,9 @@ public:
     TPngWriter(const TPngWriter&) = delete;
     TPngWriter& operator=(const TPngWriter&) = delete;
 
-    // Rows NextTop() .. NextTop() + NextRows() - 1 of the picture are drawn,
-    // clipped to those rows (no other row has memory), then Submit() hands
-    // them over.
+    // Rows NextTop() .. NextTop() + NextRows() - 1 of the picture are drawn
+    // into Picture(), an image of those rows only (its row 0 is NextTop()),
+    // then Submit() hands them over.
     QImage& Picture() { return FPicture; }
     bool AtEnd() const { return NextTop() >= FHeight; }
     int NextTop() const { return FNext * FBandRows; }
@@ -67,7 +65,8 @@ private:
     QFileDevice* FFile;
     int FWidth;
     int FHeight;
-    // Enough rows that a band's compression is worth a thread.
+    // The bands the bitmap export draws in (PictureBandRows): enough rows
+    // that a band's compression is worth a thread.
     int FBandRows = 512;
     qsizetype FBytesPerLine = 0;
     QImage::Format FFormat = QImage::Format_RGB32;

@@ -207,6 +207,37 @@ TEST_F(DiagramFile, OnlyRegularFilesOfBoundedSizeAreOpened)
     EXPECT_EQ(diagram->DControlCount(), 1);
 }
 
+// A file may describe at most 1,000,000 objects and 2,000,000 list entries:
+// loaded, the smallest object takes about 80 times its text, so a file
+// under the size limit could take all memory. Counted while the text is
+// checked, before anything is made.
+TEST_F(DiagramFile, FilesDescribingTooMuchAreRefusedBeforeAnythingIsMade)
+{
+    AddBlock();
+    const QString limits = "a diagram file may have at most 1,000,000 objects and 2,000,000 list entries";
+    struct Case {
+        QByteArray text;
+        QString message;  // after "<file>: "
+    } cases[] = {
+        {"object TatDiagram\n" + QByteArray("object TDiagramBlock\nend\n").repeated(1'000'001) + "end\n",
+         "More than 1,000,000 objects; " + limits + " on line 2000002"},
+        {"object TatDiagram\nobject B: TDiagramBlock\nTextCells = <\n" + QByteArray("item end\n").repeated(2'000'001)
+             + ">\nend\nend\n",
+         "More than 2,000,000 list entries; " + limits + " on line 2000004"},
+    };
+    const QString file = Path("much.dgr");
+    for (const Case& c : cases) {
+        Write(file, c.text);
+        try {
+            diagram->LoadFromFile(file);
+            ADD_FAILURE() << "loaded";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message(), file + ": " + c.message);
+        }
+        EXPECT_EQ(diagram->DControlCount(), 1);
+    }
+}
+
 // Lines keep the handles they were read with until the document is whole;
 // then each attached line is routed from its anchors.
 TEST_F(DiagramFile, StaleLineHandlesFollowTheirAnchorsAfterLoading)

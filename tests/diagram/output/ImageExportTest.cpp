@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/output/ExportExtent.h"
 #include "diagram/view/DiagramScrollBar.h"
@@ -125,5 +126,60 @@ TEST_F(Export, ClipboardReceivesThePicture)
     EXPECT_EQ(PixelAt(pasted, 1, 1), clWhite);
     EXPECT_EQ(PixelAt(pasted, 206, 206), clBlue);
 }
+
+// Far-apart objects at a high zoom: the size is measured in 64 bits, and a
+// bitmap past the limits is refused before any memory is taken, naming its
+// size, the limits and the zoom that fits.
+struct LargeCase {
+    const char* name;
+    TRect far;  // the second object; the first spans (0, 0) to (90, 40)
+    int zoom;
+    std::int64_t width;
+    std::int64_t height;
+    int fittingZoom;
+    // Copy as image is tried where that is cheap even without the limit.
+    const char* refusal;
+};
+
+const LargeCase kLargeCases[] = {
+    {"Fits", {900, 500, 990, 540}, 1000, 9960, 5460, 1000, nullptr},
+    {"PastThePixelLimit", {6000, 6000, 6090, 6040}, 1000, 60960, 60460, 520, nullptr},
+    {"PastTheSideLimit", {199'000, 0, 199'090, 40}, 1000, 1'990'960, 460, 502, nullptr},
+    {"TallerThanAnInt", {0, 300'000'000, 90, 300'000'040}, 1000, 960, 3'000'000'460, 0,
+     "The picture of 960 x 3,000,000,460 pixels (2,880,000,441,600 pixels, 11,520,001 MB)"},
+    {"TooLargeAtAnyZoom", {1'000'000, 1'000'000, 1'000'090, 1'000'040}, 100, 1'000'096, 1'000'046, 0,
+     "The picture of 1,000,096 x 1,000,046 pixels"},
+};
+
+class LargePicture : public OutputFixture, public ::testing::WithParamInterface<LargeCase> {};
+
+TEST_P(LargePicture, SizeInSixtyFourBitsAndTheLimit)
+{
+    const LargeCase& c = GetParam();
+    AddBlock(Rect(0, 0, 90, 40));
+    AddBlock(c.far);
+    diagram->SetZoom(c.zoom);
+    const TExportArea area = diagram->GetExportExtent(eeNetto);
+    EXPECT_EQ(area.Width, c.width);
+    EXPECT_EQ(area.Height, c.height);
+    EXPECT_EQ(FittingPictureZoom(area, c.zoom), c.fittingZoom);
+    if (!c.refusal)
+        return;
+    QImage bitmap;
+    try {
+        diagram->CopyToBitmap(bitmap, eeNetto);
+        FAIL() << "a picture past the limits was drawn";
+    } catch (const EDiagramError& e) {
+        const QString m = e.Message();
+        EXPECT_TRUE(m.contains(c.refusal)) << m.toStdString();
+        EXPECT_TRUE(m.contains("at most 1,000,000,000 pixels (4,000 MB) and 1,000,000 pixels a side")) << m.toStdString();
+        EXPECT_TRUE(m.contains(c.fittingZoom ? QStringLiteral("zoom of %1 %").arg(c.fittingZoom) : QStringLiteral("no zoom")))
+            << m.toStdString();
+    }
+    EXPECT_TRUE(bitmap.isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, LargePicture, ::testing::ValuesIn(kLargeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

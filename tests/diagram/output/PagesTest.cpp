@@ -2,6 +2,8 @@
 // margins, and the page lines and scroll ranges that show pages on screen.
 #include <QPainter>
 #include <QPicture>
+#include <functional>
+#include <vector>
 
 #include "diagram/Canvas.h"
 #include "diagram/Errors.h"
@@ -52,6 +54,47 @@ TEST_P(PageCount, CountsAndOffsets)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageCount, ::testing::ValuesIn(kPageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A widely spread drawing: the grid is counted in 64 bits, and past 10,000
+// pages printing, the PDF and the preview are refused with the count.
+struct ManyPagesCase {
+    const char* name;
+    TRect far;
+    int pages;  // 0: refused
+    const char* refusal;
+};
+
+const ManyPagesCase kManyPagesCases[] = {
+    {"TenThousandPagesPrint", {79'000, 103'000, 79'999, 103'999}, 10'000, nullptr},
+    {"OneColumnMoreIsRefused", {80'000, 103'000, 80'100, 103'999}, 0, "The drawing needs 101 x 100 pages (10,100 pages)"},
+    {"PastAnIntInPrinterPixels", {0, 400'000'000, 100, 400'000'100}, 0, "The drawing needs 1 x 384,616 pages"},
+};
+
+class ManyPages : public OutputFixture, public ::testing::WithParamInterface<ManyPagesCase> {};
+
+TEST_P(ManyPages, CountedOrRefused)
+{
+    const ManyPagesCase& c = GetParam();
+    AddBlock(Rect(10, 10, 50, 50));
+    AddBlock(c.far);
+    if (c.pages) {
+        EXPECT_EQ(diagram->PageCount(), c.pages);
+        return;
+    }
+    for (const auto& count : std::vector<std::function<void()>>{[&] { diagram->PageCount(); },
+                                                                 [&] { diagram->PageMetafiles(); }}) {
+        try {
+            count();
+            FAIL() << "the pages were counted";
+        } catch (const EDiagramError& e) {
+            EXPECT_TRUE(e.Message().contains(c.refusal)) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains("at most 10,000 pages")) << e.Message().toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ManyPages, ::testing::ValuesIn(kManyPagesCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 using Pages = OutputFixture;

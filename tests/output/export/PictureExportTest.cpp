@@ -2,6 +2,11 @@
 // that is not ours, the options, and failures that leave OUT alone.
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QtEndian>
+#include <utility>
+#include <vector>
+#include <zlib.h>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QPainter>
@@ -43,6 +48,57 @@ struct PictureExport : OutputFixture {
             GTEST_SKIP() << "pdfinfo and pdftotext (poppler-utils) are not installed; the test command installs them";
     }
 };
+
+// The colour of one pixel of a PNG file this program wrote (true colour, rows
+// filtered Sub or Up), read row by row: the pictures here are too large for
+// QImage. Black when the file cannot be read.
+QRgb PngPixel(const QString& fileName, int x, int y)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = file.read(33);
+    const int width = int(qFromBigEndian<quint32>(head.constData() + 16));
+    const std::size_t stride = 1 + std::size_t(width) * 3;
+    std::vector<unsigned char> row(stride), above(stride, 0);
+    std::size_t filled = 0;
+    int rowIndex = 0;
+    z_stream z{};
+    inflateInit(&z);
+    QRgb found = 0;
+    bool done = false;
+    while (!done && !file.atEnd()) {
+        const QByteArray lengthAndType = file.read(8);
+        const quint32 length = qFromBigEndian<quint32>(lengthAndType.constData());
+        QByteArray data = file.read(length + 4);
+        if (lengthAndType.mid(4) != "IDAT")
+            continue;
+        z.next_in = reinterpret_cast<Bytef*>(data.data());
+        z.avail_in = length;
+        while (!done && z.avail_in > 0) {
+            z.next_out = row.data() + filled;
+            z.avail_out = uInt(stride - filled);
+            const int status = inflate(&z, Z_NO_FLUSH);
+            filled = stride - z.avail_out;
+            if (filled == stride) {
+                for (std::size_t i = 1; i < stride; ++i)
+                    row[i] += row[0] == 2 ? above[i] : (row[0] == 1 && i > 3 ? row[i - 3] : 0);
+                if (rowIndex == y) {
+                    const unsigned char* p = row.data() + 1 + std::size_t(x) * 3;
+                    found = qRgb(p[0], p[1], p[2]);
+                    done = true;
+                }
+                std::swap(row, above);
+                filled = 0;
+                ++rowIndex;
+            }
+            if (status != Z_OK)
+                break;
+        }
+    }
+    inflateEnd(&z);
+    return found;
+}
 
 struct PngCase {
     QStringList options;
@@ -133,6 +189,73 @@ TEST_F(PictureExport, PrintedTextKeepsItsPointSize)
     EXPECT_GT(height, 5.0);
     EXPECT_LT(height, 16.0);
 }
+
+// Two objects far apart at a high zoom, run with 1.5 GB of address space. A
+// very wide picture is drawn in bands of a few rows (bands of 512 rows of
+// 1.6 MB each took it all); past the limits or past what a file can say a
+// picture is refused at once, naming its size and the zoom that fits, and
+// OUT is left alone.
+struct LargeCase {
+    const char* name;
+    const char* out;
+    TRect far;  // the first object spans (100, 50) to (300, 250)
+    QStringList options;
+    int status;
+    QString message;  // 0: the PNG's size
+    QSize size;
+    QPoint inside;  // a pixel inside the far object, drawn blue
+};
+
+const LargeCase kLargeCases[] = {
+    {"PngVeryWide", "out.png", {99'000, 100, 99'090, 140}, {"--zoom", "400"}, 0, {}, {395'984, 824}, {395'800, 300}},
+    {"PngPastTheLimit",
+     "keep.png",
+     {6000, 6000, 6090, 6040},
+     {"--zoom", "1000"},
+     1,
+     "The picture of 59,960 x 59,960 pixels (3,595,201,600 pixels, 14,380 MB) is larger than a picture may be: at most "
+     "1,000,000,000 pixels (4,000 MB) and 1,000,000 pixels a side; --zoom 527 or less makes it fit",
+     {}},
+    {"SvgPastAnInt", "keep.svg", {0, 300'000'000, 90, 300'000'040}, {"--zoom", "1000"}, 1, "at most 2,147,483,647 pixels a side; a smaller --zoom makes it fit", {}},
+    {"PdfPastTheLimit", "keep.pdf", {0, 400'000'000, 90, 400'000'040}, {}, 1, "at most 10,000 pages are printed", {}},
+};
+
+class LargeExport : public PictureExport, public ::testing::WithParamInterface<LargeCase> {};
+
+TEST_P(LargeExport, DrawnOrRefusedAtOnce)
+{
+    const LargeCase& c = GetParam();
+    if (!HaveTool("prlimit"))
+        GTEST_SKIP() << "prlimit (util-linux) is not installed";
+    AddBlock(c.far);
+    diagram->SaveToFile(input);
+    const QString out = dir.filePath(c.out);
+    {
+        QFile keep(out);
+        ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+        keep.write("old");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    const ToolResult r = RunTool("prlimit", QStringList{"--as=1500000000", ProgramPath(), "--export", out} + c.options
+                                                + QStringList{input}, env);
+    ASSERT_EQ(r.exitCode, c.status) << r.err.toStdString();
+    if (c.status == 0) {
+        QImageReader reader(out);
+        EXPECT_EQ(reader.size(), c.size);
+        EXPECT_EQ(PngPixel(out, c.inside.x(), c.inside.y()), qRgb(0, 0, 255));
+        EXPECT_EQ(PngPixel(out, c.inside.x(), c.inside.y() - 250), qRgb(255, 255, 255));
+        return;
+    }
+    EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    QFile keep(out);
+    ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keep.readAll(), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(Export, LargeExport, ::testing::ValuesIn(kLargeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
     const char* name;

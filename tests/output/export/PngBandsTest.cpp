@@ -132,7 +132,7 @@ TEST_P(PngWriterSizes, ReadsBackAsWritten)
         TPngWriter png(&file, c.width, c.height, c.format, c.threads);
         while (!png.AtEnd()) {
             for (int y = png.NextTop(); y < png.NextTop() + png.NextRows(); ++y)
-                std::memcpy(png.Picture().scanLine(y), source.constScanLine(y), std::size_t(source.bytesPerLine()));
+                std::memcpy(png.Picture().scanLine(y - png.NextTop()), source.constScanLine(y), std::size_t(source.bytesPerLine()));
             png.Submit();
         }
         png.Finish();
