@@ -25,6 +25,10 @@ namespace {
 
 int main(int argc, char** argv)
 {
+    // Options are read before anything needs a display: a wrong one is a
+    // message, not an abort inside the display's plugin.
+    if (!CheckOptions(argc, argv))
+        EndRun(2);
     // The help file is read here, apart from the editor, which survives
     // whatever the file does to the library that reads it.
     if (IsHelpReaderRun(argc, argv))
