@@ -38,7 +38,7 @@ QByteArray WithIndexChunk(quint8 child)
     QByteArray data = Fixture();
     QByteArray chunk(4096, '\0');
     chunk.replace(0, 4, "PMGI");
-    const char entry[] = {1, 'a', char(child)};
+    const char entry[] = {1, '/', char(child)};
     chunk.replace(8, 3, QByteArray(entry, 3));
     qToLittleEndian<quint32>(4096 - 8 - 3, chunk.data() + 4);
     data.insert(kChunk + 4096, chunk);
