@@ -68,8 +68,11 @@ QByteArray RunReader(const QString& fileName)
 
 struct THelpFile::TImpl {
     bool Open = false;
-    QHash<QString, QByteArray> Objects;  // by Key()
-    QStringList Paths;                   // every object, for topics named by a longer path
+    // The records as the reader wrote them, and where each object's
+    // contents lie in them, by Key(): the file is held once.
+    QByteArray Records;
+    QHash<QString, std::pair<qsizetype, qsizetype>> Objects;
+    QStringList Paths;  // every object, for topics named by a longer path
 };
 
 THelpFile::THelpFile()
@@ -99,10 +102,10 @@ bool THelpFile::Open(const QString& fileName)
     return true;
 }
 
-void THelpFile::Load(QByteArrayView records, const QString& fileName)
+void THelpFile::Load(QByteArray records, const QString& fileName)
 {
     auto impl = std::make_unique<TImpl>();
-    const auto* bytes = reinterpret_cast<const uchar*>(records.data());
+    const auto* bytes = reinterpret_cast<const uchar*>(records.constData());
     const qsizetype size = records.size();
     qsizetype at = 0;
     auto cut = [&] { throw EHelpFileError(DamagedHelpFileMessage(fileName, "reading it was cut short")); };
@@ -113,16 +116,17 @@ void THelpFile::Load(QByteArrayView records, const QString& fileName)
         at += 4;
         if (pathLength > quint64(size - at) || size - at - qsizetype(pathLength) < 8)
             cut();
-        const QString path = QString::fromUtf8(records.sliced(at, pathLength));
+        const QString path = QString::fromUtf8(records.constData() + at, qsizetype(pathLength));
         at += pathLength;
         const quint64 length = qFromLittleEndian<quint64>(bytes + at);
         at += 8;
         if (length > quint64(size - at))
             cut();
-        impl->Objects.insert(Key(path), records.sliced(at, qsizetype(length)).toByteArray());
+        impl->Objects.insert(Key(path), {at, qsizetype(length)});
         impl->Paths.append(path);
         at += qsizetype(length);
     }
+    impl->Records = std::move(records);
     impl->Open = true;
     FImpl = std::move(impl);
 }
@@ -134,7 +138,8 @@ bool THelpFile::IsOpen() const
 
 QByteArray THelpFile::Read(const QString& path) const
 {
-    return FImpl->Objects.value(Key(path));
+    const auto it = FImpl->Objects.constFind(Key(path));
+    return it == FImpl->Objects.cend() ? QByteArray() : FImpl->Records.mid(it->first, it->second);
 }
 
 bool THelpFile::Contains(const QString& path) const

@@ -7,7 +7,6 @@
 // passes the checks, and that must not take the editor and its unsaved
 // work with it.
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -40,7 +39,7 @@ public:
 
     // Takes the objects of FILENAME as the reading program writes them;
     // throws EHelpFileError when they are cut short.
-    void Load(QByteArrayView records, const QString& fileName);
+    void Load(QByteArray records, const QString& fileName);
 
     // The path inside the file ("/topic.html") the context map gives for the
     // number; empty when the file does not map it.

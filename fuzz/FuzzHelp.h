@@ -21,7 +21,7 @@ inline void FuzzHelpFile(const std::uint8_t* data, std::size_t size)
     }
     THelpFile file;
     try {
-        file.Load(bytes, "fuzz.chm");
+        file.Load(bytes.toByteArray(), "fuzz.chm");
     } catch (const EHelpFileError&) {
         return;
     }
