@@ -34,10 +34,12 @@
 #include "app/CommandImages.h"
 #include "app/DiagramActionList.h"
 #include "app/Fabout.h"
+#include "app/FileLock.h"
 #include "app/Help.h"
 #include "app/RecentFiles.h"
 #include "app/Recovery.h"
 #include "app/WindowActions.h"
+#include "blocks/DiagramGradient.h"
 #include "commands/DiagramToolBar.h"
 #include "commands/EditActions.h"
 #include "commands/FormatActions.h"
@@ -139,6 +141,11 @@ void TForm1::ApplyStartSettings()
     back->SetScroll(true);
     back->SetStyle(biTile);
     back->SetVisible(true);
+    TDiagramGradient* gradient = back->Gradient();
+    gradient->SetDirection(grLeftRight);
+    gradient->SetStartColor(clWhite);
+    gradient->SetEndColor(clTeal);
+    gradient->SetVisible(false);
     back->SetPrintGradient(false);
     TSnapGrid* grid = d->SnapGrid();
     grid->SetActive(false);
@@ -547,6 +554,8 @@ void TForm1::acNewDiagramExecute()
         return;
     if (Run([this] { FDiagram->Clear(); })) {
         SetCurrentFile({});
+        FCurrentStamp = {};
+        LockCurrentFile();
         SetModified(false);
         DocumentClean();
     }
@@ -622,8 +631,22 @@ void TForm1::acOpenDiagramExecute()
 
 bool TForm1::OpenFile(const QString& fileName)
 {
+    // The lock is taken before the file is read, so that a second copy of
+    // the program is noticed before it replaces the document; this window's
+    // own file keeps the lock it has.
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    std::unique_ptr<TFileLock> lock;
+    if (!FFileLock || FFileLock->FileName() != path || !FFileLock->Held()) {
+        lock = std::make_unique<TFileLock>(path);
+        if (lock->HeldElsewhere()
+            && !AskYesNo(QString("%1 is open in another running copy of Quillmap.\nOpen it anyway?")
+                             .arg(QFileInfo(path).fileName())))
+            return false;
+    }
     if (!Run([&] { FDiagram->LoadFromFile(fileName); }))
         return false;
+    if (lock)
+        FFileLock = std::move(lock);
     BecomeCurrentFile(fileName);
     return true;
 }
@@ -632,7 +655,38 @@ bool TForm1::acSaveDiagramExecute()
 {
     if (FCurrentFile.isEmpty())
         return acSaveAsDiagramExecute();
+    // Another program, or another copy of this one, wrote the file after it
+    // was opened or saved here: writing over it unasked would lose that work.
+    if (CurrentFileChangedOnDisk()) {
+        const QString question = QString("%1 has been changed by another program since it was opened.\nOverwrite it?")
+                                     .arg(QFileInfo(FCurrentFile).fileName());
+        switch (AskChangedOnDisk(question)) {
+        case TChangedAnswer::Overwrite:
+            break;
+        case TChangedAnswer::SaveAs:
+            return acSaveAsDiagramExecute();
+        case TChangedAnswer::Cancel:
+            return false;
+        }
+    }
     return SaveTo(FCurrentFile);
+}
+
+bool TForm1::CurrentFileChangedOnDisk() const
+{
+    // A file that is gone loses nothing when it is written again.
+    return QFileInfo::exists(FCurrentFile) && !FCurrentStamp.Matches(FCurrentFile);
+}
+
+void TForm1::LockCurrentFile()
+{
+    if (FFileLock && FFileLock->FileName() == FCurrentFile && FFileLock->Held())
+        return;
+    // The old file's lock goes first: it may be the same file, held by
+    // another copy when it was opened and free now.
+    FFileLock.reset();
+    if (!FCurrentFile.isEmpty())
+        FFileLock = std::make_unique<TFileLock>(FCurrentFile);
 }
 
 bool TForm1::acSaveAsDiagramExecute()
@@ -661,6 +715,8 @@ bool TForm1::SaveTo(const QString& fileName)
 void TForm1::BecomeCurrentFile(const QString& fileName)
 {
     SetCurrentFile(QFileInfo(fileName).absoluteFilePath());
+    FCurrentStamp = TFileStamp::Of(fileName);
+    LockCurrentFile();
     SetModified(false);
     DocumentClean();
     TRecentFiles::Add(fileName);
@@ -696,7 +752,7 @@ void TForm1::AutosaveTick()
     bool written = false;
     QString failure;
     try {
-        FRecovery->Write(*FDiagram, FCurrentFile);
+        FRecovery->Write(*FDiagram, FCurrentFile, FCurrentStamp.ToText());
         written = true;
     } catch (...) {
         failure = CurrentErrorMessage();
@@ -736,11 +792,15 @@ void TForm1::OfferRecovery()
         if (!Run([&] { FDiagram->LoadFromFile(copy.DataFile()); }))
             continue;
         SetCurrentFile(copy.SourceFile);
+        // Saving the work later asks first when its file changed since the
+        // program that is gone read or wrote it.
+        FCurrentStamp = TFileStamp::FromText(copy.SourceStamp);
+        LockCurrentFile();
         SetModified(true);
         // Our own copy is written before the old one goes, so the work is
         // on disk at every moment.
         FAutosave->Clean();
-        if (Run([this] { FRecovery->Write(*FDiagram, FCurrentFile); }))
+        if (Run([this] { FRecovery->Write(*FDiagram, FCurrentFile, FCurrentStamp.ToText()); }))
             TRecoveryStore::Discard(copy);
         else
             FAutosave->Changed();
@@ -803,6 +863,21 @@ TForm1::TRecoverAnswer TForm1::AskRecover(const QString& question)
     if (box.clickedButton() == recover)
         return TRecoverAnswer::Recover;
     return box.clickedButton() == discard ? TRecoverAnswer::Discard : TRecoverAnswer::Later;
+}
+
+TForm1::TChangedAnswer TForm1::AskChangedOnDisk(const QString& question)
+{
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), question, QMessageBox::NoButton, this);
+    QAbstractButton* overwrite = box.addButton("Overwrite", QMessageBox::DestructiveRole);
+    QAbstractButton* saveAs = box.addButton("Save as...", QMessageBox::AcceptRole);
+    QAbstractButton* cancel = box.addButton(QMessageBox::Cancel);
+    // Nothing is written over by a key pressed out of habit.
+    box.setDefaultButton(static_cast<QPushButton*>(saveAs));
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite)
+        return TChangedAnswer::Overwrite;
+    return box.clickedButton() == saveAs ? TChangedAnswer::SaveAs : TChangedAnswer::Cancel;
 }
 
 bool TForm1::AskYesNo(const QString& question)

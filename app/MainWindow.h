@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "app/FileStamp.h"
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -23,6 +25,7 @@ class TatDiagram;
 class TDiagramWindow;
 class TDiagramActionList;
 class TDiagramToolBar;
+class TFileLock;
 class TImageList;
 
 class TForm1 : public QMainWindow {
@@ -48,6 +51,8 @@ public:
     enum class TDiscardAnswer { Save, Discard, Cancel };
     // What the offer of a recovery copy may answer.
     enum class TRecoverAnswer { Recover, Discard, Later };
+    // What the question before writing over a file another program changed may answer.
+    enum class TChangedAnswer { Overwrite, SaveAs, Cancel };
 
     // The document commands; each reports its failure in a message box.
     void acNewDiagramExecute();
@@ -60,7 +65,8 @@ public:
     void acPrintDiagramExecute();
     void acPreviewDiagramExecute();
     void Copyasimage1Click();
-    // Opens a file without asking (the file named on the command line).
+    // Opens a file without asking about unsaved changes (the file named on
+    // the command line); asks only when another running copy has it open.
     bool OpenFile(const QString& fileName);
 
     // Writes the recovery copy when one is due and the user is not in the
@@ -120,6 +126,7 @@ protected:
     virtual TDiscardAnswer AskSaveOrDiscard(const QString& question, bool okCancel);
     virtual bool AskYesNo(const QString& question);
     virtual TRecoverAnswer AskRecover(const QString& question);
+    virtual TChangedAnswer AskChangedOnDisk(const QString& question);
     virtual QString ChooseOpenFileName();
     virtual QString ChooseSaveFileName();
     // The print dialog on the current printer; false when cancelled.
@@ -148,6 +155,11 @@ private:
     void DocumentClean();
     bool SaveTo(const QString& fileName);
     void BecomeCurrentFile(const QString& fileName);
+    // The file on disk is no longer what was opened or last saved.
+    bool CurrentFileChangedOnDisk() const;
+    // Locks the current file unless this window holds its lock already;
+    // no file lets go of any lock.
+    void LockCurrentFile();
     // Opens a file after the question about unsaved changes.
     void OpenAfterAsking(const QString& fileName);
     static QString DroppedDiagramFile(const QMimeData* data);
@@ -162,6 +174,9 @@ private:
     QLabel* FStatusPanel = nullptr;
     bool FModified = false;
     QString FCurrentFile;
+    // What the current file held when it was opened or last saved.
+    TFileStamp FCurrentStamp;
+    std::unique_ptr<TFileLock> FFileLock;
     std::unique_ptr<TAutosaveSchedule> FAutosave;
     std::unique_ptr<TRecoveryStore> FRecovery;
     QTimer* FAutosaveTimer = nullptr;

@@ -69,10 +69,34 @@ void WriteSourceFile(const QString& base, const QString& sourceFile)
         throw EFileError(QString("Cannot create file \"%1\". %2").arg(name, file.errorString()));
 }
 
+// The source's stamp, a line of text, in a file of its own beside the copy;
+// anything but a small regular file there reads as no stamp (opening a pipe
+// would wait for a writer).
+QByteArray SourceStampOf(const QString& base)
+{
+    QFile file(base + ".stamp");
+    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(256);
+}
+
+void WriteSourceStamp(const QString& base, const QByteArray& stamp)
+{
+    const QString name = base + ".stamp";
+    if (stamp.isEmpty()) {
+        QFile::remove(name);
+        return;
+    }
+    QSaveFile file(name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(stamp) != stamp.size() || !file.commit())
+        throw EFileError(QString("Cannot create file \"%1\". %2").arg(name, file.errorString()));
+}
+
 void RemoveFiles(const QString& base)
 {
     QFile::remove(base + ".dgr");
     QFile::remove(base + ".source");
+    QFile::remove(base + ".stamp");
 }
 
 } // namespace
@@ -122,12 +146,16 @@ void TRecoveryStore::Start()
     FLock = std::move(lock);
 }
 
-void TRecoveryStore::Write(TDiagramDocument& document, const QString& sourceFile)
+void TRecoveryStore::Write(TDiagramDocument& document, const QString& sourceFile, const QByteArray& sourceStamp)
 {
     Start();
     if (!FHasCopy || sourceFile != FWrittenSource) {
         WriteSourceFile(FBase, sourceFile);
         FWrittenSource = sourceFile;
+    }
+    if (!FHasCopy || sourceStamp != FWrittenStamp) {
+        WriteSourceStamp(FBase, sourceStamp);
+        FWrittenStamp = sourceStamp;
     }
     // The undo history's last step usually holds the document already:
     // converting it costs less than walking every object again.
@@ -144,6 +172,7 @@ void TRecoveryStore::Remove()
         return;
     RemoveFiles(FBase);
     FWrittenSource.clear();
+    FWrittenStamp.clear();
     FHasCopy = false;
 }
 
@@ -165,7 +194,7 @@ std::vector<TLeftRecovery> TRecoveryStore::ClaimLeftBehind()
         lock->setStaleLockTime(std::chrono::milliseconds(kLeftLockStaleMs));
         if (!lock->tryLock(0))
             continue;
-        TLeftRecovery copy{base, {}, info.lastModified(), {}, std::move(lock)};
+        TLeftRecovery copy{base, {}, SourceStampOf(base), info.lastModified(), {}, std::move(lock)};
         copy.SourceFile = SourceFileOf(base, copy.Damage);
         result.push_back(std::move(copy));
     }
@@ -190,11 +219,14 @@ QString TRecoveryStore::SetAside(TLeftRecovery& copy)
         throw EFileError(QString("Cannot create folder \"%1\".").arg(folder));
     // A name of its own, beside copies set aside before.
     QString target = folder + "/" + data.completeBaseName();
-    for (int n = 2; QFileInfo::exists(target + ".dgr") || QFileInfo::exists(target + ".source"); ++n)
+    const QStringList parts{".dgr", ".source", ".stamp"};
+    auto taken = [&] { return std::any_of(parts.begin(), parts.end(), [&](const QString& p) { return QFileInfo::exists(target + p); }); };
+    for (int n = 2; taken(); ++n)
         target = QString("%1/%2-%3").arg(folder, data.completeBaseName()).arg(n);
     if (!QFile::rename(copy.DataFile(), target + ".dgr"))
         throw EFileError(QString("Cannot move the recovery copy \"%1\" to \"%2\".").arg(copy.DataFile(), folder));
-    QFile::rename(copy.Base + ".source", target + ".source");
+    for (const QString& p : parts.mid(1))
+        QFile::rename(copy.Base + p, target + p);
     Discard(copy);
     return target + ".dgr";
 }

@@ -17,6 +17,7 @@ class TDiagramDocument;
 struct TLeftRecovery {
     QString Base;        // the path without extension
     QString SourceFile;  // the file the document belonged to; empty when new
+    QByteArray SourceStamp;  // what that file held when the program last read or wrote it
     QDateTime Time;      // when the copy was written
     QString Damage;      // why the copy cannot be offered; empty when it can
     std::shared_ptr<QLockFile> Lock;
@@ -39,8 +40,9 @@ public:
 
     // Writes the copy through the document's own atomic save, from the undo
     // history's current step while the document still matches it; throws
-    // on failure.
-    void Write(TDiagramDocument& document, const QString& sourceFile);
+    // on failure. The source's stamp goes with it, so that whoever recovers
+    // the work can tell whether the source changed since.
+    void Write(TDiagramDocument& document, const QString& sourceFile, const QByteArray& sourceStamp = {});
     // Removes this program's copy; the work is saved, discarded or gone.
     void Remove();
 
@@ -58,6 +60,7 @@ private:
     QString FFolder;
     QString FBase;
     QString FWrittenSource;
+    QByteArray FWrittenStamp;
     std::unique_ptr<QLockFile> FLock;
     bool FHasCopy = false;
 };

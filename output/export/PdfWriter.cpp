@@ -167,11 +167,21 @@ QByteArray Sfnt(quint32 version, std::map<QByteArray, QByteArray> tables)
 
 // One face the text is drawn with, embedded as a font whose character codes
 // are glyph numbers, with a map from glyphs back to characters.
+//
+// A face whose outlines cannot go in the file (compact or Type 1 outlines, of
+// which Qt hands us no subsettable program, or a licence that forbids it) is
+// drawn as outlines instead, and its text goes over them invisibly in a text
+// layer: a companion font whose codes are numbered characters and whose
+// embedded program has no glyphs, so readers still select and search it.
 struct TFace {
     QRawFont Raw;
-    int Object = 0;  // the font the pages name
+    int Object = 0;  // the font the pages name, once written
     std::string Name;
     double UnitsPerEm = 1000;
+    bool Embeddable = false;
+    bool Layer = false;  // the invisible text of another face
+    TFace* TextLayer = nullptr;
+    std::map<char32_t, quint16> Codes;  // of a text layer, by character
     std::vector<quint16> Advances;  // in font units, by glyph
     std::map<quint32, char32_t> Used;  // glyph to character (0: none known)
     std::vector<bool> Known;  // by glyph: in Used with its character
@@ -198,7 +208,37 @@ struct TFace {
             return 0;
         return Advances[std::min<size_t>(glyph, Advances.size() - 1)];
     }
+
+    // The code of C in a text layer, numbered from 1 as characters come.
+    quint32 Code(char32_t c)
+    {
+        auto it = Codes.find(c);
+        if (it != Codes.end())
+            return it->second;
+        const quint16 code = quint16(std::min<size_t>(Codes.size() + 1, 0xFFFF));
+        Codes.emplace(c, code);
+        if (Advances.size() <= code)
+            Advances.resize(code + 1, 0);
+        Used.emplace(code, c);
+        return code;
+    }
 };
+
+// Whether the face's licence lets its outlines go into a document. Of the
+// usage permissions only restricted-licence embedding forbids it (the least
+// restrictive of those set applies); the file may also allow bitmaps only,
+// and we embed subsets, which some faces forbid.
+bool LicenceAllowsEmbedding(const QByteArray& os2)
+{
+    if (os2.size() < 10)
+        return true;
+    const quint16 fsType = Get16(os2, 8);
+    constexpr quint16 Restricted = 0x0002, PreviewAndPrint = 0x0004, Editable = 0x0008;
+    constexpr quint16 NoSubsetting = 0x0100, BitmapOnly = 0x0200;
+    if ((fsType & Restricted) && !(fsType & (PreviewAndPrint | Editable)))
+        return false;
+    return !(fsType & (NoSubsetting | BitmapOnly));
+}
 
 void ReadAdvances(TFace& face)
 {
@@ -293,11 +333,35 @@ QByteArray TrueTypeSubset(const QRawFont& raw, const std::map<quint32, char32_t>
     return Sfnt(0x00010000, std::move(tables));
 }
 
+// A TrueType font of one empty glyph: the program of a text layer, whose
+// text is never drawn. Readers that open every font still get a valid one.
+QByteArray GlyphlessFont()
+{
+    auto words = [](std::initializer_list<int> values) {
+        QByteArray t;
+        for (const int v : values)
+            t.append(char(v >> 8)).append(char(v));
+        return t;
+    };
+    // head: version, revision, check sum, magic, flags, units per em,
+    // dates, box, style, smallest size, direction, short offsets, format.
+    const QByteArray head = words({1, 0, 1, 0, 0, 0, 0x5F0F, 0x3CF5, 0x000B, 1000, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, -200, 1000, 800, 0, 8, 2, 0, 0});
+    // hhea: version, ascender, descender, gap, widest, side bearings,
+    // extent, caret, reserved, format, one horizontal metric.
+    const QByteArray hhea = words({1, 0, 800, -200, 0, 1000, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1});
+    // maxp: version 1, one glyph, no points, contours, twilight or code.
+    const QByteArray maxp = words({1, 0, 1, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0});
+    return Sfnt(0x00010000, {{"head", head}, {"hhea", hhea}, {"maxp", maxp}, {"loca", words({0, 0})},
+                             {"glyf", QByteArray()}, {"hmtx", words({1000, 0})}});
+}
+
 // A PostScript name: letters and digits of the family and style.
 std::string PostScriptName(const QRawFont& raw)
 {
     std::string name;
-    const QString full = raw.familyName() + QLatin1Char('-') + raw.styleName();
+    // Without the foundry Qt adds to tell apart families of the same name.
+    const QString full = raw.familyName().section(QLatin1String(" ["), 0, 0) + QLatin1Char('-') + raw.styleName();
     for (const QChar c : full)
         if ((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
             || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-'))
@@ -426,6 +490,13 @@ private:
     int HatchPattern(const QBrush& brush);
     int ImageObject(const QImage& image, bool smooth);
     TFace* FaceFor(const QFont& font);
+    TFace& TextLayerFor(TFace& face);
+    // TEXT as invisible text of FACE's text layer, spanning WIDTH: what
+    // readers select and search of a run drawn as outlines. Readers take a
+    // run of a right-to-left script in the order its letters stand on the
+    // page, RIGHT_TO_LEFT tells that TEXT is one.
+    void WriteTextLayer(const QPointF& p, TFace& face, const QString& text, bool rightToLeft, const QFont& font,
+                        double width);
     // A run of GLYPHS of FACE, stretched to WIDTH.
     void WriteText(const QPointF& p, TFace& face, const std::vector<quint32>& glyphs, const QFont& font, double width);
 
@@ -527,6 +598,9 @@ bool TPdfPaintEngine::begin(QPaintDevice*)
 {
     FOffsets.assign(FirstFreeObject, -1);
     FBuf.reserve(FlushSize + FlushSize / 4);
+    // The file is written as it is drawn, so the header names the version
+    // of the newest feature the writer can use: transparency and soft masks
+    // (1.4). Font programs are TrueType only, which 1.3 already reads.
     FBuf += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
     FPen = QPen();
     FBrush = QBrush();
@@ -617,7 +691,8 @@ bool TPdfPaintEngine::end()
     };
     std::vector<std::pair<int, int>> fonts;
     for (size_t i = 0; i < FFaces.size(); ++i)
-        fonts.emplace_back(int(i) + 1, FFaces[i]->Object);
+        if (FFaces[i]->Object)
+            fonts.emplace_back(int(i) + 1, FFaces[i]->Object);
     names("\n/Font", "F", fonts);
     names("\n/XObject", "Im", FImageObjects);
     names("\n/Pattern", "P", FPatternObjects);
@@ -690,8 +765,8 @@ TFace* TPdfPaintEngine::FaceFor(const QFont& font)
                 auto made = std::make_unique<TFace>();
                 made->Raw = raw;
                 made->UnitsPerEm = raw.unitsPerEm() > 0 ? raw.unitsPerEm() : 1000;
+                made->Embeddable = !raw.fontTable("glyf").isEmpty() && LicenceAllowsEmbedding(raw.fontTable("OS/2"));
                 ReadAdvances(*made);
-                made->Object = NewObject();
                 made->Name = "F" + std::to_string(FFaces.size() + 1);
                 face = made.get();
                 FFaces.push_back(std::move(made));
@@ -705,30 +780,35 @@ TFace* TPdfPaintEngine::FaceFor(const QFont& font)
     return face;
 }
 
+TFace& TPdfPaintEngine::TextLayerFor(TFace& face)
+{
+    if (!face.TextLayer) {
+        auto made = std::make_unique<TFace>();
+        made->Raw = face.Raw;
+        made->Layer = true;
+        made->Name = "F" + std::to_string(FFaces.size() + 1);
+        face.TextLayer = made.get();
+        FFaces.push_back(std::move(made));
+    }
+    return *face.TextLayer;
+}
+
 void TPdfPaintEngine::WriteFonts()
 {
+    // A face drawn only as outlines or only through its text layer has no
+    // font of its own in the file.
     for (auto& face : FFaces)
-        WriteFont(*face);
+        if (!face->Used.empty() && !face->Object) {
+            face->Object = NewObject();
+            WriteFont(*face);
+        }
 }
 
 void TPdfPaintEngine::WriteFont(TFace& face)
 {
     const QRawFont& raw = face.Raw;
     const double toThousandths = 1000.0 / face.UnitsPerEm;
-    const bool outlines = !raw.fontTable("glyf").isEmpty();
-    QByteArray program;
-    if (outlines) {
-        program = TrueTypeSubset(raw, face.Used);
-    } else {
-        // Compact outlines go whole, in the font file they came in.
-        std::map<QByteArray, QByteArray> tables;
-        for (const char* tag : {"CFF ", "head", "hhea", "hmtx", "maxp", "OS/2", "name", "post", "cmap"}) {
-            const QByteArray t = raw.fontTable(tag);
-            if (!t.isEmpty())
-                tables.emplace(QByteArray(tag), t);
-        }
-        program = Sfnt(0x4F54544F, std::move(tables));
-    }
+    const QByteArray program = face.Layer ? GlyphlessFont() : TrueTypeSubset(raw, face.Used);
     // The subset's name starts with a tag of six capitals, one per face.
     std::string tag = "QMAAAA";
     size_t k = size_t(std::find_if(FFaces.begin(), FFaces.end(), [&](const auto& f) { return f.get() == &face; })
@@ -741,6 +821,8 @@ void TPdfPaintEngine::WriteFont(TFace& face)
     const int descriptor = NewObject();
     const int file = NewObject();
     const int toUnicode = NewObject();
+    // Every code of a text layer is the empty glyph.
+    const int codesToGlyphs = face.Layer ? NewObject() : 0;
 
     BeginObject(face.Object);
     FBuf += "<< /Type /Font /Subtype /Type0 /BaseFont /" + baseName + " /Encoding /Identity-H /DescendantFonts [";
@@ -751,11 +833,16 @@ void TPdfPaintEngine::WriteFont(TFace& face)
     EndObject();
 
     BeginObject(cidFont);
-    FBuf += outlines ? "<< /Type /Font /Subtype /CIDFontType2" : "<< /Type /Font /Subtype /CIDFontType0";
-    FBuf += " /BaseFont /" + baseName
+    FBuf += "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseName
             + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor ";
     AppendInt(FBuf, descriptor);
-    FBuf += outlines ? " 0 R /CIDToGIDMap /Identity /W [" : " 0 R /W [";
+    if (codesToGlyphs) {
+        FBuf += " 0 R /CIDToGIDMap ";
+        AppendInt(FBuf, codesToGlyphs);
+        FBuf += " 0 R /W [";
+    } else {
+        FBuf += " 0 R /CIDToGIDMap /Identity /W [";
+    }
     // Runs of consecutive glyphs share one list of widths.
     quint32 next = 0;
     bool open = false;
@@ -796,14 +883,17 @@ void TPdfPaintEngine::WriteFont(TFace& face)
     AppendNum(FBuf, -raw.descent() / raw.pixelSize() * 1000);
     FBuf += " /CapHeight ";
     AppendNum(FBuf, raw.capHeight() / raw.pixelSize() * 1000);
-    FBuf += " /StemV 80 ";
-    FBuf += outlines ? "/FontFile2 " : "/FontFile3 ";
+    FBuf += " /StemV 80 /FontFile2 ";
     AppendInt(FBuf, file);
     FBuf += " 0 R >>\n";
     EndObject();
 
-    std::string dict = outlines ? " /Length1 " + std::to_string(program.size()) : std::string(" /Subtype /OpenType");
-    WriteStream(file, dict, Deflate(program.constData(), size_t(program.size()), 6), true);
+    WriteStream(file, " /Length1 " + std::to_string(program.size()),
+                Deflate(program.constData(), size_t(program.size()), 6), true);
+    if (codesToGlyphs) {
+        const std::string zeros(2 * (face.Used.rbegin()->first + 1), '\0');
+        WriteStream(codesToGlyphs, std::string(), Deflate(zeros), true);
+    }
 
     std::string cmap =
         "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -1295,8 +1385,16 @@ void TPdfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
     const QString text = textItem.text();
     const QFont font = textItem.font();
     TFace* face = text.isEmpty() ? nullptr : FaceFor(font);
-    if (!face)
+    if (!face) {
+        QPaintEngine::drawTextItem(p, textItem);
         return;
+    }
+    const bool rightToLeft = textItem.renderFlags() & QTextItem::RightToLeft;
+    if (!face->Embeddable) {
+        WriteTextLayer(p, *face, text, rightToLeft, font, textItem.width());
+        QPaintEngine::drawTextItem(p, textItem);
+        return;
+    }
     const QList<quint32> glyphs = face->Raw.glyphIndexesForString(text);
     // The face's glyphs one per character are right only for text that needs
     // no shaping. A run the painter took from another face, because the
@@ -1310,6 +1408,7 @@ void TPdfPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
                || c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
     });
     if (needsShaping || std::find(glyphs.begin(), glyphs.end(), 0u) != glyphs.end()) {
+        WriteTextLayer(p, *face, text, rightToLeft, font, textItem.width());
         QPaintEngine::drawTextItem(p, textItem);
         return;
     }
@@ -1325,7 +1424,7 @@ bool TPdfPaintEngine::DrawTextRun(const QPointF& at, const QString& text, const 
     if (font.underline() || font.strikeOut() || font.overline())
         return false;
     TFace* face = FaceFor(font);
-    if (!face)
+    if (!face || !face->Embeddable)
         return false;
     // Below the scripts that join letters or run right to left, a run drawn
     // glyph by glyph from the face's own widths looks as the shaped one does.
@@ -1348,6 +1447,36 @@ bool TPdfPaintEngine::DrawTextRun(const QPointF& at, const QString& text, const 
         face->Use(FGlyphs[size_t(i)], text[i].unicode());
     WriteText(at, *face, FGlyphs, font, width);
     return true;
+}
+
+void TPdfPaintEngine::WriteTextLayer(const QPointF& p, TFace& face, const QString& text, bool rightToLeft,
+                                     const QFont& font, double width)
+{
+    TFace& layer = TextLayerFor(face);
+    QRawFont sized;  // the face at 1000 pixels, made when a character is new
+    FGlyphs.clear();
+    QList<uint> chars = text.toUcs4();
+    if (rightToLeft)
+        std::reverse(chars.begin(), chars.end());
+    for (const char32_t c : chars) {
+        if (c < 0x20)
+            continue;
+        const quint32 code = layer.Code(c);
+        FGlyphs.push_back(code);
+        // Widths of the face where it has the character, so that readers
+        // place each one near its outline; the run is stretched to WIDTH.
+        if (!layer.Advances[code]) {
+            if (!sized.isValid()) {
+                sized = face.Raw;
+                sized.setPixelSize(1000);
+            }
+            const QList<quint32> glyph = sized.glyphIndexesForString(QString::fromUcs4(&c, 1));
+            const QList<QPointF> advance = sized.advancesForGlyphIndexes(glyph);
+            const double a = glyph.size() == 1 && glyph[0] && advance.size() == 1 ? advance[0].x() : 0;
+            layer.Advances[code] = quint16(std::clamp(a > 0 ? std::lround(a) : 500L, 1L, 4000L));
+        }
+    }
+    WriteText(p, layer, FGlyphs, font, width);
 }
 
 void TPdfPaintEngine::WriteText(const QPointF& p, TFace& face, const std::vector<quint32>& glyphs, const QFont& font,
@@ -1382,10 +1511,12 @@ void TPdfPaintEngine::WriteText(const QPointF& p, TFace& face, const std::vector
     FContent.append(buf, r.ptr);
     C(" 0 0 -1 ");
     Point(p.x(), p.y());
-    C(" Tm <");
+    // A text layer is neither filled nor stroked; the mode is set back at
+    // once, so every other run can count on the default.
+    C(face.Layer ? " Tm 3 Tr <" : " Tm <");
     for (const quint32 g : glyphs)
         AppendHex4(FContent, g);
-    C("> Tj\nET\n");
+    C(face.Layer ? "> Tj 0 Tr\nET\n" : "> Tj\nET\n");
     EndTransform();
     MaybeFlush();
 }

@@ -2,8 +2,11 @@
 // A paint device that writes what is painted on it as PDF pages: figures as
 // path operators, pictures as compressed images and text as real text in the
 // TrueType face it was laid out with (the glyphs used, with a map back to
-// the characters, so that readers can select and search it). Each page's
-// drawing is compressed on another core while the next page is drawn.
+// the characters, so that readers can select and search it). Text in a face
+// that cannot be embedded (compact or Type 1 outlines, a licence forbidding
+// it) and text the painter must shape are drawn as outlines with the
+// characters invisibly over them. Each page's drawing is compressed on
+// another core while the next page is drawn.
 #include <QPaintDevice>
 #include <QSize>
 #include <QSizeF>

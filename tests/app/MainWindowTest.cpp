@@ -69,6 +69,30 @@ TEST_F(MainWindow, UnchangedDocumentAsksNothing)
     EXPECT_TRUE(form.asked.isEmpty());
 }
 
+// The background gradient starts left to right from white to teal, hidden;
+// a saved new diagram says so, also after New.
+TEST_F(MainWindow, ANewDiagramIsSavedWithTheStartBackgroundGradient)
+{
+    const QStringList expected = {
+        "Background.Gradient.Direction = grLeftRight",
+        "Background.Gradient.StartColor = clWhite",
+        "Background.Gradient.EndColor = clTeal",
+        "Background.Gradient.Visible = False",
+    };
+    auto gradientLines = [](TForm1& f) {
+        QStringList lines;
+        for (const QByteArray& line : f.Diagram()->SaveToText().split('\n'))
+            if (line.trimmed().startsWith("Background.Gradient."))
+                lines << QString::fromUtf8(line.trimmed());
+        return lines;
+    };
+    EXPECT_EQ(gradientLines(form), expected) << gradientLines(form).join("\n").toStdString();
+    InsertBlock();
+    form.answer = true;
+    form.acNewDiagramExecute();
+    EXPECT_EQ(gradientLines(form), expected) << gradientLines(form).join("\n").toStdString();
+}
+
 TEST_F(MainWindow, ModifiedFollowsInsertSaveAndMove)
 {
     TDiagramBlock* b = InsertBlock();

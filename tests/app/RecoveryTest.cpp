@@ -328,6 +328,43 @@ TEST_F(KilledProgram, ItsWorkIsOfferedAtTheNextStartAndRecovered)
     EXPECT_TRUE(CopiesInFolder().isEmpty());
 }
 
+// The copy keeps what its file held when the program that is gone read it,
+// so recovered work is not saved over a file changed since without a question.
+TEST_F(KilledProgram, RecoveredWorkIsNotSavedOverAFileChangedSinceUnasked)
+{
+    QTemporaryDir folder;
+    const QString source = QFileInfo(folder.filePath("flow.dgr")).absoluteFilePath();
+    {
+        ScriptedForm original;
+        original.saveName = source;
+        ASSERT_TRUE(original.acSaveAsDiagramExecute());
+    }
+    ASSERT_TRUE(QFile::exists(CrashAChild(source)));
+    {
+        ScriptedForm other;
+        for (int i = 0; i < 3; ++i)
+            AddBlock(other);
+        other.saveName = source;
+        ASSERT_TRUE(other.acSaveAsDiagramExecute());
+    }
+    auto contents = [&] {
+        QFile file(source);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray theirs = contents();
+
+    ScriptedForm form;
+    form.recoverAnswer = ScriptedForm::TRecoverAnswer::Recover;
+    form.OfferRecovery();
+    ASSERT_EQ(form.Diagram()->DControlCount(), 1);
+    form.changedAnswer = ScriptedForm::TChangedAnswer::Cancel;
+    EXPECT_FALSE(form.acSaveDiagramExecute());
+    EXPECT_EQ(form.asked.back(), "flow.dgr has been changed by another program since it was opened.\nOverwrite it?");
+    EXPECT_EQ(contents(), theirs);
+    EXPECT_TRUE(form.Modified());
+    EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
+}
+
 TEST_F(KilledProgram, ACorruptCopyIsReportedAndCanBeDiscarded)
 {
     QTemporaryDir folder;

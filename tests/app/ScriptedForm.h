@@ -15,6 +15,7 @@ public:
     // Choose Save in the questions before discarding changes.
     bool chooseSave = false;
     TRecoverAnswer recoverAnswer = TRecoverAnswer::Later;
+    TChangedAnswer changedAnswer = TChangedAnswer::Cancel;
     QString openName;
     QString saveName;
     int openDialogs = 0;
@@ -32,6 +33,7 @@ protected:
     }
     bool AskYesNo(const QString& q) override { asked << q; return answer; }
     TRecoverAnswer AskRecover(const QString& q) override { asked << q; return recoverAnswer; }
+    TChangedAnswer AskChangedOnDisk(const QString& q) override { asked << q; return changedAnswer; }
     QString ChooseOpenFileName() override { ++openDialogs; return openName; }
     QString ChooseSaveFileName() override { ++saveDialogs; return saveName; }
 };

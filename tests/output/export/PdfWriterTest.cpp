@@ -3,8 +3,15 @@
 // a failed export leaves behind.
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
+#include <QMap>
+#include <QMarginsF>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
@@ -61,6 +68,33 @@ QImage RenderPage(const QString& pdf, int page)
                                               "-f", n, "-l", n, pdf, base});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return QImage(base + ".png").convertToFormat(QImage::Format_RGB32);
+}
+
+// PAINT on a white bitmap of SIZE, as the screen shows it.
+QImage PaintBitmap(QSize size, const Paint& paint)
+{
+    QImage bitmap(size, QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+    TCanvas canvas(&bitmap);
+    paint(canvas);
+    return bitmap;
+}
+
+// Most of the red ink of PAGE lies where BITMAP has it; glyphs from the
+// wrong face or in the wrong order would leave most of it apart.
+void ExpectInkAsOnBitmap(const QImage& page, const QImage& bitmap, const char* reader = "poppler")
+{
+    ASSERT_FALSE(page.isNull()) << reader;
+    auto inked = [](const QImage& image, int x, int y) { return qRed(image.pixel(x, y)) > qGreen(image.pixel(x, y)) + 60; };
+    int both = 0, either = 0;
+    for (int y = 0; y < std::min(page.height(), bitmap.height()); ++y)
+        for (int x = 0; x < std::min(page.width(), bitmap.width()); ++x) {
+            const bool a = inked(page, x, y), b = inked(bitmap, x, y);
+            both += a && b ? 1 : 0;
+            either += a || b ? 1 : 0;
+        }
+    ASSERT_GT(either, 100) << reader;
+    EXPECT_GT(double(both) / either, 0.5) << reader << ": " << both << " of " << either << " inked pixels agree";
 }
 
 struct Probe {
@@ -281,6 +315,21 @@ TEST_F(PdfWriterTest, EveryPageCarriesThePainterState)
 
 // ---- text
 
+// The words poppler finds in FILE span WIDTH pixels from LEFT.
+void ExpectWordsSpan(const QString& file, double left, double width)
+{
+    const ToolResult boxes = RunTool("pdftotext", {"-bbox", file, "-"});
+    const QRegularExpression word("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"");
+    double from = 1e9, to = 0;
+    for (auto it = word.globalMatch(boxes.out); it.hasNext();) {
+        const auto m = it.next();
+        from = std::min(from, m.captured(1).toDouble());
+        to = std::max(to, m.captured(2).toDouble());
+    }
+    EXPECT_NEAR(from, left, 2) << boxes.out.toStdString();
+    EXPECT_NEAR(to - from, width, 3) << boxes.out.toStdString();
+}
+
 struct TextCase {
     const char* name;
     const char* family;
@@ -316,16 +365,7 @@ TEST_P(PdfWriterText, ReaderGetsTheTextBackAtItsPlace)
     EXPECT_EQ(other, 0);
     const ToolResult plain = RunTool("pdftotext", {file, "-"});
     EXPECT_EQ(plain.out.trimmed(), GetParam().text) << plain.err.toStdString();
-    const ToolResult boxes = RunTool("pdftotext", {"-bbox", file, "-"});
-    const QRegularExpression word("<word xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"");
-    double left = 1e9, right = 0;
-    for (auto it = word.globalMatch(boxes.out); it.hasNext();) {
-        const auto m = it.next();
-        left = std::min(left, m.captured(1).toDouble());
-        right = std::max(right, m.captured(2).toDouble());
-    }
-    EXPECT_NEAR(left, 10, 2) << boxes.out.toStdString();
-    EXPECT_NEAR(right - left, width, 3) << boxes.out.toStdString();
+    ExpectWordsSpan(file, 10, width);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -382,30 +422,221 @@ TEST_P(PdfWriterShaped, LooksAsOnTheBitmap)
     WritePdf(file, {label});
     const QImage page = RenderPage(file, 1);
     ASSERT_FALSE(page.isNull());
-    QImage bitmap(page.size(), QImage::Format_RGB32);
-    bitmap.fill(Qt::white);
-    {
-        TCanvas canvas(&bitmap);
-        label(canvas);
-    }
-    // Most of the ink lies where the bitmap has ink; glyphs from the wrong
-    // face or in the wrong order would leave most of it apart.
-    auto inked = [](const QImage& image, int x, int y) { return qRed(image.pixel(x, y)) > qGreen(image.pixel(x, y)) + 60; };
-    int both = 0, either = 0;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const bool a = inked(page, x, y), b = inked(bitmap, x, y);
-            both += a && b ? 1 : 0;
-            either += a || b ? 1 : 0;
-        }
-    ASSERT_GT(either, 100);
-    EXPECT_GT(double(both) / either, 0.5) << both << " of " << either << " inked pixels agree";
+    const QImage bitmap = PaintBitmap(page.size(), label);
+    ExpectInkAsOnBitmap(page, bitmap);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, PdfWriterShaped,
     ::testing::Values(TextCase{"CharacterFromAnotherFace", "Liberation Sans", QString(QChar(0x2713))},
                       TextCase{"RightToLeft", "DejaVu Sans", QString::fromUtf8("וווששש")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- faces
+
+// A face drawn as outlines must not reach the file as a font program, and
+// one embedded must carry its glyphs.
+enum class Program { Embedded, NotEmbedded, Either };
+
+struct FaceCase {
+    const char* name;
+    QString (*family)();  // empty when no such face is installed
+    QString text;
+    Program program;
+};
+
+// The first installed family whose regular face FITS, in a stable order.
+QString InstalledFace(bool (*fits)(const QRawFont&))
+{
+    QStringList families = QFontDatabase::families();
+    families.sort();
+    for (const QString& family : families) {
+        QFont font(family);
+        font.setPixelSize(20);
+        const QRawFont raw = QRawFont::fromFont(font);
+        if (raw.isValid() && raw.familyName() == family && fits(raw))
+            return family;
+    }
+    return {};
+}
+
+// A copy of DejaVu Sans named NAME (as long as "DejaVu Sans") whose OS/2
+// table gives FS_TYPE as the licence's embedding permissions; empty when
+// DejaVu Sans is not installed.
+QString LicensedFace(quint16 fsType, const QString& name)
+{
+    static QMap<QString, QString> made;
+    if (made.contains(name))
+        return made[name];
+    QString& family = made[name];
+    QFile file(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    if (!file.open(QIODevice::ReadOnly))
+        return family;
+    QByteArray data = file.readAll();
+    auto get16 = [&](qsizetype at) { return (quint8(data[at]) << 8) | quint8(data[at + 1]); };
+    auto get32 = [&](qsizetype at) { return (quint32(get16(at)) << 16) | quint32(get16(at + 2)); };
+    for (int i = 0; i < get16(4); ++i) {
+        const qsizetype entry = 12 + 16 * i;
+        if (data.mid(entry, 4) == "OS/2") {
+            const qsizetype at = qsizetype(get32(entry + 8)) + 8;
+            data[at] = char(fsType >> 8);
+            data[at + 1] = char(fsType);
+        }
+    }
+    // The name in the name table's two encodings.
+    const QString from = QStringLiteral("DejaVu Sans");
+    auto utf16 = [](const QString& s) {
+        QByteArray b;
+        for (const QChar c : s)
+            b.append(char(c.unicode() >> 8)).append(char(c.unicode()));
+        return b;
+    };
+    data.replace(utf16(from), utf16(name));
+    data.replace(from.toLatin1(), name.toLatin1());
+    if (QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFontFromData(data)).contains(name))
+        family = name;
+    return family;
+}
+
+// The version in the file's header is at least the one its features need.
+void ExpectVersionCovers(const QByteArray& pdf)
+{
+    ASSERT_TRUE(pdf.startsWith("%PDF-1.")) << pdf.left(16).toStdString();
+    const int version = pdf[7] - '0';
+    struct Feature {
+        const char* key;
+        int version;
+    };
+    for (const Feature f : {Feature{"/OpenType", 6}, Feature{"/SMask", 4}, Feature{"/CA ", 4}, Feature{"/ca ", 4}})
+        if (pdf.contains(f.key))
+            EXPECT_GE(version, f.version) << "header 1." << version << " but the file uses " << f.key;
+}
+
+// Whether any font program in FILE, as mupdf extracts them, draws glyphs.
+bool AnyFontProgramHasOutlines(const QString& file, const QString& dir)
+{
+    QProcess extract;
+    extract.setWorkingDirectory(dir);
+    extract.start(QStringLiteral("mutool"), {QStringLiteral("extract"), file});
+    extract.waitForFinished(60000);
+    for (const QString& name : QDir(dir).entryList({QStringLiteral("font-*")}, QDir::Files)) {
+        QFile font(QDir(dir).filePath(name));
+        if (!font.open(QIODevice::ReadOnly))
+            continue;
+        const QRawFont raw(font.readAll(), 20);
+        if (!raw.isValid() || !raw.fontTable("glyf").isEmpty() || !raw.fontTable("CFF ").isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// The text poppler extracts from FILE, without the controls it puts around
+// a right-to-left run.
+QString ExtractedText(const QString& file)
+{
+    const ToolResult text = RunTool("pdftotext", {file, "-"});
+    EXPECT_EQ(text.exitCode, 0) << text.err.toStdString();
+    QString extracted = text.out.trimmed();
+    extracted.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}]")));
+    return extracted;
+}
+
+// PAINT through Qt's own PDF engine, into FILE.
+void WriteQtPdf(const QString& file, const Paint& paint)
+{
+    QPdfWriter pdf(file);
+    pdf.setResolution(72);
+    pdf.setPageSize(QPageSize(QSizeF(PageSize), QPageSize::Point));
+    pdf.setPageMargins(QMarginsF());
+    TCanvas canvas(&pdf);
+    paint(canvas);
+}
+
+class PdfWriterFaces : public PdfWriterTest, public ::testing::WithParamInterface<FaceCase> {};
+
+// Whatever the face, two readers draw the label as the bitmap has it, the
+// text comes back out where the label is, as from Qt's own engine, every font the pages name is
+// embedded and the file passes a structural check.
+TEST_P(PdfWriterFaces, TwoReadersDrawAndExtractTheLabel)
+{
+    for (const char* tool : {"mutool", "qpdf", "pdffonts"})
+        if (!HaveTool(tool))
+            GTEST_SKIP() << tool << " is not installed (mupdf-tools, qpdf, poppler-utils); the test command installs them";
+    const QString family = GetParam().family();
+    if (family.isEmpty())
+        GTEST_SKIP() << "no such face is installed (fonts-urw-base35 and fonts-dejavu-core bring them)";
+    int width = 0;
+    const Paint label = [&](TCanvas& c) {
+        c.Font()->SetName(family);
+        c.Font()->SetSize(20);
+        c.Font()->SetColor(clRed);
+        c.Brush()->SetStyle(bsClear);
+        width = c.TextWidth(GetParam().text);
+        c.TextOut(10, 10, GetParam().text);
+    };
+    const QString file = dir.filePath("face.pdf");
+    WritePdf(file, {label});
+    const QImage bitmap = PaintBitmap(PageSize, label);
+
+    ExpectInkAsOnBitmap(RenderPage(file, 1), bitmap);
+    const QString png = dir.filePath("face-mupdf.png");
+    const ToolResult mupdf = RunTool("mutool", {"draw", "-q", "-r", "72", "-A", "0", "-o", png, file, "1"});
+    EXPECT_EQ(mupdf.exitCode, 0);
+    EXPECT_FALSE(mupdf.err.contains("error", Qt::CaseInsensitive)) << mupdf.err.toStdString();
+    ExpectInkAsOnBitmap(QImage(png).convertToFormat(QImage::Format_RGB32), bitmap, "mupdf");
+
+    // The same text as from the same label through Qt's PDF engine, which
+    // gives joined Arabic letters as their presentation forms.
+    const QString oracle = dir.filePath("face-qt.pdf");
+    WriteQtPdf(oracle, label);
+    EXPECT_EQ(ExtractedText(file).toStdString(), GetParam().text.toStdString());
+    EXPECT_EQ(ExtractedText(oracle).normalized(QString::NormalizationForm_KC).toStdString(),
+              GetParam().text.toStdString())
+        << "Qt's engine";
+    ExpectWordsSpan(file, 10, width);
+
+    const ToolResult fonts = RunTool("pdffonts", {file});
+    EXPECT_EQ(fonts.exitCode, 0) << fonts.err.toStdString();
+    const QStringList rows = fonts.out.split('\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_FALSE(rows.isEmpty()) << "no font for the text to be extracted from";
+    const QRegularExpression flags(" (yes|no) +(yes|no) +(yes|no) +\\d+ +\\d+$");
+    for (const QString& row : rows) {
+        const auto m = flags.match(row);
+        EXPECT_TRUE(m.hasMatch() && m.captured(1) == "yes" && m.captured(3) == "yes")
+            << "a font not embedded or without its characters: " << row.toStdString();
+    }
+    if (GetParam().program != Program::Either)
+        EXPECT_EQ(AnyFontProgramHasOutlines(file, dir.path()), GetParam().program == Program::Embedded);
+
+    const ToolResult check = RunTool("qpdf", {"--check", file});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    ExpectVersionCovers(in.readAll());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, PdfWriterFaces,
+    ::testing::Values(
+        FaceCase{"TrueType", [] { return QStringLiteral("DejaVu Sans"); }, "Receive order 42", Program::Embedded},
+        FaceCase{"Cff",
+                 [] { return InstalledFace([](const QRawFont& r) { return !r.fontTable("CFF ").isEmpty(); }); },
+                 "Receive order 42", Program::Either},
+        FaceCase{"Type1", [] { return InstalledFace([](const QRawFont& r) { return r.fontTable("head").isEmpty(); }); },
+                 "Receive order 42", Program::Either},
+        // Restricted-licence embedding forbids it unless a laxer permission
+        // is also given; so does a licence for bitmaps only.
+        FaceCase{"RestrictedLicence", [] { return LicensedFace(0x0002, "Locked Sans"); }, "Receive order 42",
+                 Program::NotEmbedded},
+        FaceCase{"RestrictedButPrintable", [] { return LicensedFace(0x0006, "Viewed Sans"); }, "Receive order 42",
+                 Program::Embedded},
+        FaceCase{"BitmapsOnly", [] { return LicensedFace(0x0200, "Bitmap Sans"); }, "Receive order 42",
+                 Program::NotEmbedded},
+        FaceCase{"MissingCharacter", [] { return QStringLiteral("Liberation Sans"); },
+                 QString::fromUtf8("Done \u2713"), Program::Either},
+        FaceCase{"Hebrew", [] { return QStringLiteral("DejaVu Sans"); }, QString::fromUtf8("שלום עולם"), Program::Either},
+        FaceCase{"Arabic", [] { return QStringLiteral("DejaVu Sans"); }, QString::fromUtf8("مرحبا بالعالم"),
+                 Program::Either}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the export
