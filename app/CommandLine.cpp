@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <malloc.h>
 #include <memory>
+#include <vector>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -20,6 +21,8 @@
 #include "diagram/Errors.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
+#include "app/HelpFileReader.h"
+#include "output/export/DiagramExport.h"
 
 #ifndef QUILLMAP_VERSION
 #define QUILLMAP_VERSION ""
@@ -109,7 +112,67 @@ std::uint64_t LargestInputFile(int argc, char** argv)
     return largest;
 }
 
+// Qt's own options, which the editor's application object takes and
+// removes before the program looks at its arguments.
+const char* const kQtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin", "display",
+                                       "geometry", "qwindowgeometry", "qwindowicon", "qwindowtitle", "title",
+                                       "icon", "name", "style", "stylesheet", "session", "qmljsdebugger"};
+const char* const kQtFlagOptions[] = {"reverse", "nograb", "dograb", "sync", "widgetcount", "testability"};
+
 } // namespace
+
+bool CheckOptions(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    // Qt's options are written with one dash.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{"?", "h", "help", "help-all"});
+    const QCommandLineOption version(QStringList{"v", "version"});
+    const QCommandLineOption check("check");
+    const QCommandLineOption exportTo("export", {}, "OUT");
+    const QCommandLineOption pictureOptions[] = {{"zoom", {}, "N"}, {"extent", {}, "KIND"}, {"page-size", {}, "NAME"}};
+    QCommandLineOption readHelp(QString::fromLatin1(kReadHelpOption + 2), {}, "FILE");
+    parser.addOptions({help, version, check, exportTo, readHelp});
+    for (const QCommandLineOption& o : pictureOptions)
+        parser.addOption(o);
+    std::vector<QCommandLineOption> qtOptions;
+    for (const char* name : kQtValueOptions)
+        qtOptions.emplace_back(QString::fromLatin1(name), QString(), QStringLiteral("VALUE"));
+    for (const char* name : kQtFlagOptions)
+        qtOptions.emplace_back(QString::fromLatin1(name));
+    for (const QCommandLineOption& o : qtOptions)
+        parser.addOption(o);
+
+    QTextStream err(stderr);
+    if (!parser.parse(args)) {
+        err << parser.errorText() << "\nquillmap --help explains the options.\n";
+        return false;
+    }
+    const QStringList outputs = parser.values(exportTo);
+    if (outputs.size() > 1) {
+        err << "--export takes one output file, not " << outputs.size() << ": " << outputs.join(", ") << "\n";
+        return false;
+    }
+    for (const QCommandLineOption& o : pictureOptions) {
+        if (parser.isSet(o) && (outputs.isEmpty() || !IsPictureExportFile(outputs.first()))) {
+            err << "--" << o.names().first() << " goes only with --export to a PNG, SVG or PDF file.\n";
+            return false;
+        }
+    }
+    // Without the editor's window nothing takes Qt's options.
+    if (parser.isSet(check) || parser.isSet(exportTo)) {
+        for (const QCommandLineOption& o : qtOptions) {
+            if (parser.isSet(o)) {
+                err << "-" << o.names().first() << " goes only with the editor, not with --check or --export.\n";
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 // Loading a large diagram makes hundreds of thousands of small allocations
 // on fresh memory; on 4 KB pages the page faults cost about as much as the

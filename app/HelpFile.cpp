@@ -1,24 +1,78 @@
 #include "app/HelpFile.h"
 
-#include <QFile>
-#include <QStringList>
-#include <algorithm>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QProcess>
 #include <QtEndian>
+#include <algorithm>
 
-#ifdef QUILLMAP_HAVE_CHM
-#include <chm_lib.h>
-#endif
+#include "app/HelpFileCheck.h"
+#include "app/HelpFileReader.h"
+
+namespace {
+
+// A help file is read in well under a second; a reader that takes this
+// long is stuck in the file.
+constexpr int kReaderTimeoutMs = 30000;
+// What the reader may write: the objects and their paths and lengths.
+constexpr qint64 kMaxRecords = qint64(kMaxHelpContents) + (qint64(64) << 20);
+
+QString ReaderProgram;
+QStringList ReaderArguments;
+
+// Object paths compare ignoring case, as the help file's own lookup does.
+QString Key(const QString& path)
+{
+    return path.toLower();
+}
+
+QByteArray RunReader(const QString& fileName)
+{
+    QProcess reader;
+    reader.setProgram(ReaderProgram.isEmpty() ? QCoreApplication::applicationFilePath() : ReaderProgram);
+    reader.setArguments(ReaderArguments + QStringList{QString::fromLatin1(kReadHelpOption), fileName});
+    reader.start(QIODevice::ReadOnly);
+    if (!reader.waitForStarted())
+        throw EHelpFileError(QString("The help file \"%1\" cannot be read: %2").arg(fileName, reader.errorString()));
+    QByteArray records;
+    QElapsedTimer clock;
+    clock.start();
+    auto stop = [&](const QString& reason) {
+        reader.kill();
+        reader.waitForFinished();
+        throw EHelpFileError(DamagedHelpFileMessage(fileName, reason));
+    };
+    for (;;) {
+        const qint64 left = kReaderTimeoutMs - clock.elapsed();
+        const bool more = left > 0 && reader.waitForReadyRead(int(left));
+        records += reader.readAllStandardOutput();
+        if (records.size() > kMaxRecords)
+            stop("it holds more than a help file may");
+        if (reader.state() == QProcess::NotRunning)
+            break;
+        if (!more && clock.elapsed() >= kReaderTimeoutMs)
+            stop("reading it did not come to an end");
+    }
+    records += reader.readAllStandardOutput();
+    if (reader.exitStatus() == QProcess::CrashExit)
+        throw EHelpFileError(DamagedHelpFileMessage(fileName, "reading it failed inside the help file library"));
+    if (reader.exitCode() != 0) {
+        const QString said = QString::fromUtf8(reader.readAllStandardError()).trimmed().left(1000);
+        throw EHelpFileError(said.isEmpty() ? DamagedHelpFileMessage(fileName, "it cannot be read") : said);
+    }
+    return records;
+}
+
+} // namespace
 
 struct THelpFile::TImpl {
-#ifdef QUILLMAP_HAVE_CHM
-    chmFile* File = nullptr;
-    QStringList Paths;  // every object in the file, for topics named by a longer path
-    ~TImpl()
-    {
-        if (File)
-            chm_close(File);
-    }
-#endif
+    bool Open = false;
+    // The records as the reader wrote them, and where each object's
+    // contents lie in them, by Key(): the file is held once.
+    QByteArray Records;
+    QHash<QString, std::pair<qsizetype, qsizetype>> Objects;
+    QStringList Paths;  // every object, for topics named by a longer path
 };
 
 THelpFile::THelpFile()
@@ -28,55 +82,69 @@ THelpFile::THelpFile()
 
 THelpFile::~THelpFile() = default;
 
-#ifdef QUILLMAP_HAVE_CHM
-
-namespace {
-
-int CollectPath(chmFile*, chmUnitInfo* unit, void* context)
-{
-    static_cast<QStringList*>(context)->append(QString::fromUtf8(unit->path));
-    return CHM_ENUMERATOR_CONTINUE;
-}
-
-} // namespace
-
 bool THelpFile::Supported()
 {
-    return true;
+    return HelpReaderSupported();
+}
+
+void THelpFile::SetReaderProgram(const QString& program, const QStringList& arguments)
+{
+    ReaderProgram = program;
+    ReaderArguments = arguments;
 }
 
 bool THelpFile::Open(const QString& fileName)
 {
     FImpl = std::make_unique<TImpl>();
-    FImpl->File = chm_open(QFile::encodeName(fileName).constData());
-    if (!FImpl->File)
+    if (!Supported() || !CheckHelpFileOnDisk(fileName))
         return false;
-    chm_enumerate(FImpl->File, CHM_ENUMERATE_NORMAL, CollectPath, &FImpl->Paths);
+    Load(RunReader(fileName), fileName);
     return true;
+}
+
+void THelpFile::Load(QByteArray records, const QString& fileName)
+{
+    auto impl = std::make_unique<TImpl>();
+    const auto* bytes = reinterpret_cast<const uchar*>(records.constData());
+    const qsizetype size = records.size();
+    qsizetype at = 0;
+    auto cut = [&] { throw EHelpFileError(DamagedHelpFileMessage(fileName, "reading it was cut short")); };
+    while (at < size) {
+        if (size - at < 4)
+            cut();
+        const quint32 pathLength = qFromLittleEndian<quint32>(bytes + at);
+        at += 4;
+        if (pathLength > quint64(size - at) || size - at - qsizetype(pathLength) < 8)
+            cut();
+        const QString path = QString::fromUtf8(records.constData() + at, qsizetype(pathLength));
+        at += pathLength;
+        const quint64 length = qFromLittleEndian<quint64>(bytes + at);
+        at += 8;
+        if (length > quint64(size - at))
+            cut();
+        impl->Objects.insert(Key(path), {at, qsizetype(length)});
+        impl->Paths.append(path);
+        at += qsizetype(length);
+    }
+    impl->Records = std::move(records);
+    impl->Open = true;
+    FImpl = std::move(impl);
 }
 
 bool THelpFile::IsOpen() const
 {
-    return FImpl->File != nullptr;
+    return FImpl->Open;
 }
 
 QByteArray THelpFile::Read(const QString& path) const
 {
-    if (!FImpl->File)
-        return {};
-    chmUnitInfo unit;
-    if (chm_resolve_object(FImpl->File, path.toUtf8().constData(), &unit) != CHM_RESOLVE_SUCCESS || unit.length == 0)
-        return {};
-    QByteArray data(qsizetype(unit.length), Qt::Uninitialized);
-    const LONGINT64 got = chm_retrieve_object(FImpl->File, &unit, reinterpret_cast<unsigned char*>(data.data()), 0, unit.length);
-    data.truncate(got > 0 ? qsizetype(got) : 0);
-    return data;
+    const auto it = FImpl->Objects.constFind(Key(path));
+    return it == FImpl->Objects.cend() ? QByteArray() : FImpl->Records.mid(it->first, it->second);
 }
 
 bool THelpFile::Contains(const QString& path) const
 {
-    chmUnitInfo unit;
-    return FImpl->File && chm_resolve_object(FImpl->File, path.toUtf8().constData(), &unit) == CHM_RESOLVE_SUCCESS;
+    return FImpl->Objects.contains(Key(path));
 }
 
 QString THelpFile::TopicOf(int contextNumber) const
@@ -88,7 +156,7 @@ QString THelpFile::TopicOf(int contextNumber) const
     if (map.size() < 4)
         return {};
     const auto* bytes = reinterpret_cast<const uchar*>(map.constData());
-    const qsizetype end = std::min<qsizetype>(map.size(), 4 + qFromLittleEndian<quint32>(bytes));
+    const qsizetype end = std::min<qsizetype>(map.size(), 4 + qsizetype(qFromLittleEndian<quint32>(bytes)));
     for (qsizetype at = 4; at + 8 <= end; at += 8) {
         if (qFromLittleEndian<qint32>(bytes + at) != contextNumber)
             continue;
@@ -110,37 +178,3 @@ QString THelpFile::TopicOf(int contextNumber) const
     }
     return {};
 }
-
-#else
-
-bool THelpFile::Supported()
-{
-    return false;
-}
-
-bool THelpFile::Open(const QString&)
-{
-    return false;
-}
-
-bool THelpFile::IsOpen() const
-{
-    return false;
-}
-
-QByteArray THelpFile::Read(const QString&) const
-{
-    return {};
-}
-
-bool THelpFile::Contains(const QString&) const
-{
-    return false;
-}
-
-QString THelpFile::TopicOf(int) const
-{
-    return {};
-}
-
-#endif

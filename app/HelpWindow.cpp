@@ -81,9 +81,16 @@ void THelpWindow::ShowContext(const QString& helpFile, int contextNumber)
 {
     FHelpPath = helpFile;
     FContext = contextNumber;
+    FDamage.clear();
     auto file = std::make_unique<THelpFile>();
-    if (!file->Open(helpFile))
+    try {
+        if (!file->Open(helpFile))
+            file.reset();
+    } catch (const EHelpFileError& e) {
+        // Said on the window's own page, which still leads to the guide.
+        FDamage = e.Message();
         file.reset();
+    }
     FBrowser->SetHelpFile(std::move(file));
     ShowTopic();
 }
@@ -91,6 +98,10 @@ void THelpWindow::ShowContext(const QString& helpFile, int contextNumber)
 void THelpWindow::ShowTopic()
 {
     const THelpFile* file = FBrowser->HelpFile();
+    if (!file && !FDamage.isEmpty()) {
+        FBrowser->setHtml(NoticePage(QStringLiteral("Damaged help file"), Escaped(FDamage)));
+        return;
+    }
     if (!file) {
         const QString why = THelpFile::Supported() ? QStringLiteral("The help file %1 was not found or could not be read.")
                                                    : QStringLiteral("This build of the program cannot read the help file %1.");

@@ -28,8 +28,8 @@ public:
     explicit THelpWindow(QWidget* parent = nullptr);
 
     // Opens the help file and shows the page its context map gives for the
-    // number; when the file is missing or has no such page, says so and
-    // names the file.
+    // number; when the file is missing, damaged or has no such page, says
+    // so and names the file.
     void ShowContext(const QString& helpFile, int contextNumber);
     void ShowGuide();
 
@@ -44,6 +44,7 @@ private:
     QPushButton* FTopicButton = nullptr;
     QPushButton* FGuideButton = nullptr;
     QString FHelpPath;
+    QString FDamage;  // what is wrong with the help file, when it is damaged
     int FContext = 0;
 };
 

@@ -771,6 +771,15 @@ void TForm1::OfferRecovery()
         return;
     for (TLeftRecovery& copy : copies) {
         const QString when = QLocale().toString(copy.Time, QLocale::ShortFormat);
+        // Offered, a damaged copy would fail at every start; set aside, it
+        // is mentioned once and kept where the user can open it.
+        if (!copy.Damage.isEmpty()) {
+            Run([&] {
+                const QString kept = TRecoveryStore::SetAside(copy);
+                ReportError(QString("The recovery copy from %1 is damaged and was set aside as \"%2\": %3.").arg(when, kept, copy.Damage));
+            });
+            continue;
+        }
         const TRecoverAnswer answer = AskRecover(QString("Recover unsaved changes from %1?").arg(when));
         if (answer == TRecoverAnswer::Later)
             continue;

@@ -8,6 +8,7 @@
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <algorithm>
 #include <chrono>
 
@@ -19,12 +20,37 @@ namespace {
 // How old a lock file that names no running process must be to be taken over.
 constexpr int kLeftLockStaleMs = 1000;
 
-QString SourceFileOf(const QString& base)
+// The longest path the system takes; what is longer is no file's name.
+constexpr qint64 kMaxSourceBytes = 4096;
+
+// The file the copy belongs to, from beside the copy; empty when the
+// document was new. What stands there becomes the window's title and the
+// file that Save writes, so it is read only so far, and taken only when it
+// is a path; DAMAGE says why not.
+QString SourceFileOf(const QString& base, QString& damage)
 {
-    QFile file(base + ".source");
-    if (!file.open(QIODevice::ReadOnly))
+    const QFileInfo info(base + ".source");
+    if (!info.exists())
         return {};
-    return QString::fromUtf8(file.readAll());
+    QFile file(info.filePath());
+    // Only a plain file: opening a pipe would wait for a writer.
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        damage = "the name of its file cannot be read";
+        return {};
+    }
+    const QByteArray text = file.read(kMaxSourceBytes + 1);
+    if (text.size() > kMaxSourceBytes) {
+        damage = "the name of its file is longer than any path";
+        return {};
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString path = decoder.decode(text);
+    const bool control = std::any_of(path.begin(), path.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    if (decoder.hasError() || control || (!path.isEmpty() && !QDir::isAbsolutePath(path))) {
+        damage = "the name of its file is not a path";
+        return {};
+    }
+    return path;
 }
 
 // The name of the file the copy belongs to, beside the copy: the diagram
@@ -168,7 +194,9 @@ std::vector<TLeftRecovery> TRecoveryStore::ClaimLeftBehind()
         lock->setStaleLockTime(std::chrono::milliseconds(kLeftLockStaleMs));
         if (!lock->tryLock(0))
             continue;
-        result.push_back({base, SourceFileOf(base), SourceStampOf(base), info.lastModified(), std::move(lock)});
+        TLeftRecovery copy{base, {}, SourceStampOf(base), info.lastModified(), {}, std::move(lock)};
+        copy.SourceFile = SourceFileOf(base, copy.Damage);
+        result.push_back(std::move(copy));
     }
     std::sort(result.begin(), result.end(),
               [](const TLeftRecovery& a, const TLeftRecovery& b) { return a.Time > b.Time; });
@@ -181,6 +209,26 @@ void TRecoveryStore::Discard(TLeftRecovery& copy)
     if (copy.Lock)
         copy.Lock->unlock();
     copy.Lock.reset();
+}
+
+QString TRecoveryStore::SetAside(TLeftRecovery& copy)
+{
+    const QFileInfo data(copy.DataFile());
+    const QString folder = data.absolutePath() + "/damaged";
+    if (!QDir().mkpath(folder))
+        throw EFileError(QString("Cannot create folder \"%1\".").arg(folder));
+    // A name of its own, beside copies set aside before.
+    QString target = folder + "/" + data.completeBaseName();
+    const QStringList parts{".dgr", ".source", ".stamp"};
+    auto taken = [&] { return std::any_of(parts.begin(), parts.end(), [&](const QString& p) { return QFileInfo::exists(target + p); }); };
+    for (int n = 2; taken(); ++n)
+        target = QString("%1/%2-%3").arg(folder, data.completeBaseName()).arg(n);
+    if (!QFile::rename(copy.DataFile(), target + ".dgr"))
+        throw EFileError(QString("Cannot move the recovery copy \"%1\" to \"%2\".").arg(copy.DataFile(), folder));
+    for (const QString& p : parts.mid(1))
+        QFile::rename(copy.Base + p, target + p);
+    Discard(copy);
+    return target + ".dgr";
 }
 
 TAutosaveSchedule::TAutosaveSchedule(TClock clock)

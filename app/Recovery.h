@@ -19,6 +19,7 @@ struct TLeftRecovery {
     QString SourceFile;  // the file the document belonged to; empty when new
     QByteArray SourceStamp;  // what that file held when the program last read or wrote it
     QDateTime Time;      // when the copy was written
+    QString Damage;      // why the copy cannot be offered; empty when it can
     std::shared_ptr<QLockFile> Lock;
     QString DataFile() const { return Base + ".dgr"; }
 };
@@ -48,6 +49,10 @@ public:
     // The copies of programs that are gone, newest first, each locked by us.
     std::vector<TLeftRecovery> ClaimLeftBehind();
     static void Discard(TLeftRecovery& copy);
+    // Moves a damaged copy into the folder's "damaged" folder, where it is
+    // no longer offered but kept for the user; answers where its diagram
+    // went. Throws when it cannot be moved.
+    static QString SetAside(TLeftRecovery& copy);
 
 private:
     void Start();

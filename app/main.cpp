@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/HelpFileReader.h"
 #include "app/MainWindow.h"
 #include "app/Libraries.h"
 #include "app/PictureExportCommand.h"
@@ -24,6 +25,14 @@ namespace {
 
 int main(int argc, char** argv)
 {
+    // Options are read before anything needs a display: a wrong one is a
+    // message, not an abort inside the display's plugin.
+    if (!CheckOptions(argc, argv))
+        EndRun(2);
+    // The help file is read here, apart from the editor, which survives
+    // whatever the file does to the library that reads it.
+    if (IsHelpReaderRun(argc, argv))
+        EndRun(RunHelpReader(argc, argv));
     // Checking and converting files needs no window and no display.
     if (IsPictureExportRun(argc, argv))
         EndRun(RunPictureExport(argc, argv));

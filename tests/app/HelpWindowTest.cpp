@@ -13,14 +13,22 @@
 
 namespace {
 
-QString Fixture()
+QString Fixture(const QString& name = "orvane.chm")
 {
-    return testsupport::SourceDir() + "/tests/data/help/orvane.chm";
+    return testsupport::SourceDir() + "/tests/data/help/" + name;
 }
+
+// Help files are read by the program built beside the tests, as the
+// editor reads them by itself.
+class HelpWindow : public ::testing::Test {
+protected:
+    void SetUp() override { THelpFile::SetReaderProgram(QUILLMAP_PROGRAM); }
+    void TearDown() override { THelpFile::SetReaderProgram({}); }
+};
 
 } // namespace
 
-TEST(HelpWindow, ContextMapGivesThePageAndTheFileGivesItsPictures)
+TEST_F(HelpWindow, ContextMapGivesThePageAndTheFileGivesItsPictures)
 {
     if (!THelpFile::Supported())
         GTEST_SKIP() << "built without libchm";
@@ -35,7 +43,7 @@ TEST(HelpWindow, ContextMapGivesThePageAndTheFileGivesItsPictures)
     EXPECT_FALSE(THelpFile().Open(Fixture() + ".missing"));
 }
 
-TEST(HelpWindow, ShowsTheTopicWithItsPictureAndFollowsItsLinks)
+TEST_F(HelpWindow, ShowsTheTopicWithItsPictureAndFollowsItsLinks)
 {
     if (!THelpFile::Supported())
         GTEST_SKIP() << "built without libchm";
@@ -57,7 +65,7 @@ TEST(HelpWindow, ShowsTheTopicWithItsPictureAndFollowsItsLinks)
     EXPECT_TRUE(b->toPlainText().contains("Quillmap topic"));
 }
 
-TEST(HelpWindow, SaysWhichFileItLookedForWhenThereIsNoPage)
+TEST_F(HelpWindow, SaysWhichFileItLookedForWhenThereIsNoPage)
 {
     struct Case {
         const char* name;
@@ -82,7 +90,7 @@ TEST(HelpWindow, SaysWhichFileItLookedForWhenThereIsNoPage)
     }
 }
 
-TEST(HelpWindow, OffersTheProgramsOwnGuide)
+TEST_F(HelpWindow, OffersTheProgramsOwnGuide)
 {
     THelpWindow w;
     w.ShowContext(testsupport::SourceDir() + "/tests/data/help/none.chm", 38000);
@@ -91,4 +99,61 @@ TEST(HelpWindow, OffersTheProgramsOwnGuide)
     for (const char* section : {"Drawing shapes", "Connecting shapes", "Text", "Style", "Printing and export"})
         EXPECT_TRUE(text.contains(section)) << section;
     EXPECT_TRUE(GuidePage("other.html").isEmpty());
+}
+
+// A damaged help file is named on the window's page, with the guide still
+// offered, and whatever the file does to the library reading it, the
+// editor carries on.
+TEST_F(HelpWindow, ADamagedHelpFileIsSaidToBeDamagedAndTheEditorCarriesOn)
+{
+    if (!THelpFile::Supported())
+        GTEST_SKIP() << "built without libchm";
+    struct Case {
+        const char* name;
+        QString file;
+        QString says;
+    };
+    const Case cases[] = {
+        // libchm divides by the window size in the compression settings.
+        {"no window size", Fixture("damaged-window.chm"), "its compression settings are damaged"},
+        // The topic's entry claims 2^40 bytes.
+        {"huge entry", Fixture("huge-entry.chm"), "the entry \"/quillmap.html\" claims 1099511627776 bytes"},
+        {"not a help file", Fixture("help.hhp"), "it is not a compiled help file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        THelpWindow w;
+        w.ShowContext(c.file, 38000);
+        const QString text = w.Browser()->toPlainText();
+        EXPECT_TRUE(text.contains(QString("The help file \"%1\" is damaged").arg(c.file))) << text.toStdString();
+        EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
+        EXPECT_TRUE(text.contains("guide"));
+    }
+}
+
+// libchm may still fault on a file that passes the checks; it does so in
+// the reading process, and the window says the file is damaged.
+TEST_F(HelpWindow, WhateverBecomesOfTheReaderTheEditorCarriesOn)
+{
+    if (!THelpFile::Supported())
+        GTEST_SKIP() << "built without libchm";
+    struct Case {
+        const char* name;
+        const char* script;  // run by sh in place of the reader
+        QString says;
+    };
+    const Case cases[] = {
+        {"it crashes", "kill -SEGV $$", "is damaged: reading it failed inside the help file library"},
+        {"it stops half way", "printf '\\005\\000\\000\\000/a'", "is damaged: reading it was cut short"},
+        {"it says why", "echo 'The help file is odd.' >&2; exit 1", "The help file is odd."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        THelpFile::SetReaderProgram("/bin/sh", {"-c", c.script, "sh"});
+        THelpWindow w;
+        w.ShowContext(Fixture(), 38000);
+        const QString text = w.Browser()->toPlainText();
+        EXPECT_TRUE(text.contains(c.says)) << text.toStdString();
+        EXPECT_TRUE(text.contains("guide"));
+    }
 }

@@ -400,6 +400,65 @@ TEST_F(KilledProgram, ACorruptCopyIsReportedAndCanBeDiscarded)
     EXPECT_TRUE(next.asked.isEmpty());
 }
 
+// The name of the file a copy belongs to is read only so far and only as
+// a path: a damaged one neither names the window nor is offered at every
+// start; the copy is set aside once, where the user is told to find it.
+TEST_F(Recovery, ACopyWhoseFileNameIsDamagedIsSetAsideOnceAndSaidSo)
+{
+    struct Case {
+        const char* name;
+        QByteArray source;
+    };
+    const Case cases[] = {
+        {"far too long", "/" + QByteArray(64 * 1024, 'a') + ".dgr"},
+        {"not a path", "flow.dgr"},
+        {"a line break", "/tmp/flow.dgr\n/tmp/other.dgr"},
+        {"not text", "/tmp/\xff\xfe.dgr"},
+    };
+    const QString folder = TRecoveryStore::DefaultFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QByteArray diagram;
+    {
+        ScriptedForm original;
+        AddBlock(original);
+        diagram = original.Diagram()->SaveToText();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Left by a program that is gone: no lock file at all.
+        const QString base = folder + "/4242-1-1";
+        for (const auto& [suffix, text] : {std::pair{".dgr", diagram}, std::pair{".source", c.source}}) {
+            QFile f(base + suffix);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(text), text.size());
+        }
+
+        ScriptedForm form;
+        form.recoverAnswer = ScriptedForm::TRecoverAnswer::Recover;
+        form.OfferRecovery();
+        EXPECT_TRUE(form.asked.isEmpty());
+        EXPECT_FALSE(form.Modified());
+        EXPECT_EQ(form.windowTitle(), "Quillmap");
+        EXPECT_TRUE(CopiesInFolder().isEmpty());
+        ASSERT_EQ(form.errors.size(), 1);
+        const QString setAside = folder + "/damaged/4242-1-1.dgr";
+        EXPECT_TRUE(form.errors.front().contains(QString("set aside as \"%1\"").arg(setAside))) << form.errors.front().toStdString();
+        EXPECT_LT(form.errors.front().size(), 1000);
+        // The work in it is kept where the message says.
+        {
+            ScriptedForm reader;
+            EXPECT_TRUE(reader.OpenFile(setAside));
+            EXPECT_EQ(reader.Diagram()->DControlCount(), 1);
+        }
+
+        ScriptedForm next;
+        next.OfferRecovery();
+        EXPECT_TRUE(next.asked.isEmpty());
+        EXPECT_TRUE(next.errors.isEmpty()) << "said once";
+        QDir(folder + "/damaged").removeRecursively();
+    }
+}
+
 TEST_F(Recovery, ACopyThatCannotBeWrittenIsReportedOnceAndTheWorkStaysModified)
 {
     // A file where the folder should be: nothing can be written there, even by root.
