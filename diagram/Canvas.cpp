@@ -222,6 +222,12 @@ void TCanvas::SetFontPixelsPerInch(int value)
         FFontPixelsPerInch = value;
 }
 
+void TCanvas::SetPenScale(double value)
+{
+    if (value > 0)
+        FPenScale = value;
+}
+
 int TCanvas::FontPixelHeight() const
 {
     int h = FFont->Height();
@@ -250,26 +256,31 @@ bool TCanvas::PreparePen(bool)
         return false;
     }
     QColor color = ToQColor(FPen->Color());
-    QPen pen(color);
-    int width = FPen->Width();
-    if (width <= 1) {
-        // Thin pens are cosmetic: one pixel whatever the transform, no last pixel.
-        pen = ThinPen(color);
-        // The window system's cosmetic dash patterns, in pixels.
-        switch (style) {
-        case psDash: pen.setDashPattern({18, 6}); break;
-        case psDot: pen.setDashPattern({3, 3}); break;
-        case psDashDot: pen.setDashPattern({9, 6, 3, 6}); break;
-        case psDashDotDot: pen.setDashPattern({9, 3, 3, 3, 3, 3}); break;
-        case psAlternate: pen.setDashPattern({1, 1}); break;
-        default: break;
+    const int width = std::max(FPen->Width(), 1);
+    QPen pen = ThinPen(color);
+    if (width > 1 || FPenScale != 1) {
+        // Wider than a pixel: a pen of its width in drawing units, on a page
+        // as many device pixels as the page's scale makes of one unit.
+        pen.setWidthF(width * FPenScale);
+        if (width > 1) {
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
         }
-    } else {
-        // Wide pens draw solid whatever their style, with round ends.
-        pen.setWidth(width);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
     }
+    // Dash lengths are in pen widths (pixels for a one-pixel pen), so a wide
+    // pen dashes in proportion to its width; the thin pen's lengths are the
+    // window system's cosmetic dash patterns.
+    switch (style) {
+    case psDash: pen.setDashPattern({18, 6}); break;
+    case psDot: pen.setDashPattern({3, 3}); break;
+    case psDashDot: pen.setDashPattern({9, 6, 3, 6}); break;
+    case psDashDotDot: pen.setDashPattern({9, 3, 3, 3, 3, 3}); break;
+    case psAlternate: pen.setDashPattern({1, 1}); break;
+    default: break;
+    }
+    // Round ends would grow into the gaps.
+    if (pen.style() != Qt::SolidLine)
+        pen.setCapStyle(Qt::FlatCap);
     p.setPen(pen);
     return true;
 }
@@ -337,8 +348,9 @@ int TCanvas::PreparedTextWidth(const QString& text) const
 QRectF TCanvas::PenFigureRect(int left, int top, int right, int bottom, bool curved) const
 {
     QRectF r = FigureRect(left, top, right, bottom);
-    if (FPen->Style() == psInsideFrame && FPen->Width() > 1) {
-        double inset = (FPen->Width() - 1) / 2.0;
+    const double width = std::max(FPen->Width(), 1) * FPenScale;
+    if (FPen->Style() == psInsideFrame && width > 1) {
+        double inset = (width - 1) / 2.0;
         r.adjust(inset, inset, -inset, -inset);
     }
     if (curved && FPen->Style() == psClear)

@@ -60,6 +60,11 @@ public:
     void SetFontPixelsPerInch(int value);
     // The font's character height in device pixels (without internal leading).
     int FontPixelHeight() const;
+    // Device pixels per unit of pen width and dash length: 1 on the screen
+    // and on bitmaps; on a printer or preview page the page's own scale, so
+    // that a line is as wide and as dashed on paper as on the screen.
+    double PenScale() const { return FPenScale; }
+    void SetPenScale(double value);
 
     // ---- figures, in the current pen, brush and pen mode
     void Rectangle(int left, int top, int right, int bottom);
@@ -152,6 +157,7 @@ private:
     std::unique_ptr<TBrush> FBrush;
     std::unique_ptr<TFont> FFont;
     int FFontPixelsPerInch = 96;
+    double FPenScale = 1.0;
     TPoint FPenPos;
     TXForm FWorld;
     bool FHasClip = false;

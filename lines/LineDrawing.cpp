@@ -54,10 +54,11 @@ bool TCustomDiagramLine::DrawVisiblePieces(TCanvas* canvas)
         return false;
     const TDrawContext context = Diagram()->DrawContext(canvas);
     const TViewTransform& view = context.Transform;
-    // Wide enough for the pen's width and joins at any zoom, and for the
-    // rounding of both transforms: a skipped segment paints no pixel in the clip.
+    // Wide enough for the pen's width and joins at any zoom and on a page,
+    // and for the rounding of both transforms: a skipped segment paints no
+    // pixel in the clip.
     const int pen = std::max(canvas->Pen()->Width(), 1);
-    const int margin = 2 * pen * std::max(1, qm::Round(context.SizeZoom)) + 8;
+    const int margin = qm::Round(2 * pen * std::max(1, qm::Round(context.SizeZoom)) * canvas->PenScale()) + 8;
     const TRect area = view.ToDiagram(TRect{clip.Left - margin, clip.Top - margin, clip.Right + margin, clip.Bottom + margin});
     const double left = std::min(area.Left, area.Right) - 2.0, right = std::max(area.Left, area.Right) + 2.0;
     const double top = std::min(area.Top, area.Bottom) - 2.0, bottom = std::max(area.Top, area.Bottom) + 2.0;

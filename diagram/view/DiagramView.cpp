@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "diagram/Canvas.h"
 #include "diagram/GeometryLimits.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
@@ -506,12 +507,15 @@ void TatDiagram::PaintDiagram(TCanvas* canvas, TOutputMode mode, TPoint offset)
 {
     struct ModeGuard {
         TatDiagram& d;
+        TCanvas* canvas;
+        double penScale;
         ~ModeGuard()
         {
             d.FOutputMode = omScreen;
             d.FOutputOffset = TPoint{};
+            canvas->SetPenScale(penScale);
         }
-    } guard{*this};
+    } guard{*this, canvas, canvas->PenScale()};
     FOutputMode = mode;
     FOutputOffset = offset;
     if (mode == omPreview || mode == omPrinter) {
@@ -519,6 +523,10 @@ void TatDiagram::PaintDiagram(TCanvas* canvas, TOutputMode mode, TPoint offset)
         int pw = 0, ph = 0;
         if (PrinterPageGeometry(kx, ky, pw, ph))
             SetPrinterRatios(kx, ky);
+        // Pen widths and dashes are in diagram units, as coordinates are: a
+        // page of printer pixels scales them as it scales the drawing.
+        const TPointX scale = OutputScale();
+        canvas->SetPenScale((scale.X + scale.Y) / 2);
     }
     DrawDiagram(canvas);
 }

@@ -12,6 +12,8 @@
 #include "diagram/output/PageLines.h"
 #include "diagram/view/DiagramBackground.h"
 #include "diagram/view/SnapGrid.h"
+#include "diagram/StretchHandle.h"
+#include "lines/DiagramPolyLine.h"
 #include "tests/diagram/output/OutputFixture.h"
 
 using namespace outputtest;
@@ -91,6 +93,28 @@ TEST_F(PageMetafile, ObjectInTheLastPixelsOfThePageIsPrintedThere)
     EXPECT_EQ(PixelAt(page, OnPage(796), OnPage(320)), clRed);
 }
 
+TEST_F(PageMetafile, WideLineJustBelowThePageReachesIntoIt)
+{
+    // A long line 18 units below page 1's printable bottom (1040 units) that
+    // turns up into the page at its end. Its pen, 40 units wide, reaches two
+    // units up into page 1 all along, also where its points lie off the page.
+    auto* line = new TDiagramPolyLine(form.get());
+    line->Pen()->SetWidth(40);
+    line->Pen()->SetColor(clRed);
+    line->SetDiagram(diagram);
+    {
+        TStretchHandles* handles = line->Handles();
+        CollectionUpdate update(handles);
+        handles->Clear();
+        for (int x = 100; x <= 500; x += 5)
+            handles->AddHandle(x, 1058);
+        handles->AddHandle(500, 900);
+    }
+    const QImage page = Render(1);
+    // Printer rows 6540 .. 6544, just above the printable bottom at 6550.
+    EXPECT_EQ(PixelAt(page, OnPage(200), 6540 / kShrink), clRed);
+}
+
 TEST_F(PageMetafile, PrintedScaleIgnoresTheViewZoomAndExports)
 {
     AddBlock(Rect(100, 100, 300, 200));
@@ -110,6 +134,9 @@ TEST_F(PageMetafile, PrintedFrameLeavesOutScreenAidsButKeepsTheSelectedLook)
     TDiagramBlock* block = AddBlock(Rect(100, 100, 300, 200));
     block->SetSelColor(clRed);
     block->SetSelected(true);
+    // No outline: a printed outline is as wide as on the screen and reaches
+    // half its width past the block, where handles would be.
+    block->Pen()->SetStyle(psClear);
     diagram->SetColor(clSilver);
     diagram->SnapGrid()->SetVisible(true);
     diagram->SnapGrid()->Pen()->SetColor(clBlack);
