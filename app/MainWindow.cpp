@@ -49,6 +49,7 @@
 #include "diagram/control/Diagram.h"
 #include "diagram/DiagramControl.h"
 #include "diagram/ErrorSink.h"
+#include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
 #include "diagram/output/CurrentPrinter.h"
@@ -787,9 +788,18 @@ void TForm1::OfferRecovery()
             TRecoveryStore::Discard(copy);
             continue;
         }
-        // A copy that does not load stays where it is, to be discarded or
-        // tried again at the next start.
-        if (!Run([&] { FDiagram->LoadFromFile(copy.DataFile()); }))
+        // A copy that does not load would fail again at every start: it is
+        // set aside once, with the reading error, where the user can open it.
+        const bool loaded = Run([&] {
+            try {
+                FDiagram->LoadFromFile(copy.DataFile());
+            } catch (const EDiagramError& error) {
+                const QString kept = TRecoveryStore::SetAside(copy);
+                throw EFileError(QString("The recovery copy from %1 cannot be read and was set aside as \"%2\": %3")
+                                     .arg(when, kept, error.Message()));
+            }
+        });
+        if (!loaded)
             continue;
         SetCurrentFile(copy.SourceFile);
         // Saving the work later asks first when its file changed since the

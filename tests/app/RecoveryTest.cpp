@@ -365,7 +365,7 @@ TEST_F(KilledProgram, RecoveredWorkIsNotSavedOverAFileChangedSinceUnasked)
     EXPECT_TRUE(form.errors.isEmpty()) << form.errors.join("\n").toStdString();
 }
 
-TEST_F(KilledProgram, ACorruptCopyIsReportedAndCanBeDiscarded)
+TEST_F(KilledProgram, ACorruptCopyIsReportedAndSetAsideOnce)
 {
     QTemporaryDir folder;
     const QString source = folder.filePath("flow.dgr");
@@ -384,20 +384,22 @@ TEST_F(KilledProgram, ACorruptCopyIsReportedAndCanBeDiscarded)
         ScriptedForm form;
         form.recoverAnswer = ScriptedForm::TRecoverAnswer::Recover;
         form.OfferRecovery();
-        EXPECT_EQ(form.errors.size(), 1);
+        ASSERT_EQ(form.errors.size(), 1);
+        EXPECT_TRUE(form.errors[0].contains("cannot be read and was set aside")) << form.errors[0].toStdString();
+        EXPECT_TRUE(form.errors[0].contains("Invalid property value")) << form.errors[0].toStdString();
         EXPECT_FALSE(form.Modified());
-        EXPECT_TRUE(QFile::exists(copy));
+        EXPECT_FALSE(QFile::exists(copy));
     }
-    ScriptedForm form;
-    form.recoverAnswer = ScriptedForm::TRecoverAnswer::Discard;
-    form.OfferRecovery();
-    EXPECT_EQ(form.asked.size(), 1);
-    EXPECT_FALSE(QFile::exists(copy));
+    // It is not offered again at the next start, yet its bytes are kept.
     EXPECT_TRUE(CopiesInFolder().isEmpty());
-    // Nothing is offered once it is gone.
+    const QString kept = QFileInfo(copy).absolutePath() + "/damaged/" + QFileInfo(copy).fileName();
+    QFile moved(kept);
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly)) << kept.toStdString();
+    EXPECT_EQ(moved.readAll(), QByteArray("object TatDiagram\r\n  Zoom = \r\n"));
     ScriptedForm next;
     next.OfferRecovery();
     EXPECT_TRUE(next.asked.isEmpty());
+    EXPECT_TRUE(next.errors.isEmpty());
 }
 
 // The name of the file a copy belongs to is read only so far and only as
