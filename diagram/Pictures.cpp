@@ -55,6 +55,16 @@ QByteArray ReadFile(const QString& fileName)
     return ReadRegularFile(fileName, MaxPictureFileSize);
 }
 
+// Where a picture that cannot be drawn stands.
+void DrawEmptyFrame(TCanvas* canvas, const TRect& rect)
+{
+    TBrush* brush = canvas->Brush();
+    const TColor color = brush->Color();
+    brush->SetColor(clGray);
+    canvas->FrameRect(rect);
+    brush->SetColor(color);
+}
+
 constexpr quint32 kEmfSignature = 0x464D4520;  // " EMF"
 constexpr quint32 kPlaceableKey = 0x9AC6CDD7;
 
@@ -314,6 +324,9 @@ void TMetafile::Draw(TCanvas* canvas, const TRect& rect) const
     if (FBytes.isEmpty())
         return;
     if (FSvg.isEmpty()) {
+        // Without a converter nothing is drawn; a metafile the converter
+        // cannot read is damaged, and drawn as an empty frame.
+        FSvg = "-";
 #ifdef QUILLMAP_HAVE_EMF2SVG
         if (FEnhanced)
             FSvg = EnhancedToSvg(FBytes, FWidth, FHeight);
@@ -323,11 +336,18 @@ void TMetafile::Draw(TCanvas* canvas, const TRect& rect) const
             FSvg = WindowsToSvg(FBytes);
 #endif
         if (FSvg.isEmpty())
-            FSvg = "-";  // not convertible: drawn as nothing from now on
+            FSvg = "!";
     }
-    QSvgRenderer renderer(FSvg);
-    if (renderer.isValid())
-        renderer.render(canvas->Painter(), QRectF(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top));
+    if (FSvg == "-")
+        return;
+    if (FSvg != "!") {
+        QSvgRenderer renderer(FSvg);
+        if (renderer.isValid()) {
+            renderer.render(canvas->Painter(), QRectF(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top));
+            return;
+        }
+    }
+    DrawEmptyFrame(canvas, rect);
 }
 
 QByteArray TMetafile::SaveData() const
@@ -475,11 +495,7 @@ int TDamagedGraphic::Height() const { return 32; }
 
 void TDamagedGraphic::Draw(TCanvas* canvas, const TRect& rect) const
 {
-    TBrush* brush = canvas->Brush();
-    const TColor color = brush->Color();
-    brush->SetColor(clGray);
-    canvas->FrameRect(rect);
-    brush->SetColor(color);
+    DrawEmptyFrame(canvas, rect);
 }
 
 void TDamagedGraphic::LoadData(const QByteArray& data)

@@ -248,6 +248,12 @@ TEST(PictureKinds, PlaceableWindowsMetafilesAreDrawn)
     EXPECT_EQ(metafile.Height(), 50);
     const QImage drawn = Drawn(metafile, 100, 50);
     testsupport::ExpectPixels(drawn, {{50, 25, clRed, "the rectangle's fill"}, {20, 10, clRed, "the fill away from the middle"}});
+
+    // A placeable header over records that do not play: an empty frame.
+    TMetafile damaged;
+    damaged.SetBytes(RedRectangleWmf().left(22) + QByteArray(40, '\xff'));
+    const QImage frame = Drawn(damaged, 20, 10);
+    testsupport::ExpectPixels(frame, {{0, 0, clGray, "the frame"}, {19, 9, clGray, "the frame"}, {10, 5, clWhite, "the inside"}});
 }
 
 // Object > Picture reads only regular files of a picture's size: a pipe
