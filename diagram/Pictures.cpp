@@ -518,8 +518,13 @@ void TDamagedGraphic::Assign(const TPersistent& source)
 
 namespace {
 
+// Class names longer than a picture writes are no picture's.
+constexpr int MaxClassNameLength = 63;
+
 std::unique_ptr<TGraphic> GraphicForClass(const QString& name)
 {
+    if (name.size() > MaxClassNameLength)
+        return nullptr;
     if (name.compare(QLatin1String("TBitmap"), Qt::CaseInsensitive) == 0)
         return std::make_unique<TBitmap>();
     if (name.compare(QLatin1String("TMetafile"), Qt::CaseInsensitive) == 0)
@@ -629,7 +634,7 @@ QByteArray TPicture::Data() const
 {
     if (!FGraphic)
         return {};
-    QByteArray name = ClassNameOf(*FGraphic).toLatin1().left(63);
+    QByteArray name = ClassNameOf(*FGraphic).toLatin1().left(MaxClassNameLength);
     QByteArray out;
     out.append(char(name.size()));
     out.append(name);

@@ -197,6 +197,8 @@ TEST(PictureKinds, DamagedDataIsKeptAndDrawnAsAnEmptyFrame)
     }
     TPicture picture;
     EXPECT_THROW(picture.SetData(Named("TNoPicture", png)), EReadError);
+    // Longer than a picture's class name can be, so it could not be written back.
+    EXPECT_THROW(picture.SetData(Named("T" + QByteArray(60, 'x') + "Image", Counted(png))), EReadError);
     EXPECT_THROW(picture.SetData(QByteArray("\x20TMetafile")), EReadError);
 }
 
