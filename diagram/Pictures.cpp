@@ -276,8 +276,24 @@ QByteArray EnhancedToSvg(const QByteArray& bytes, int width, int height)
 #endif
 
 #ifdef QUILLMAP_HAVE_LIBWMF
+// The library sizes its buffers by the header's word for the largest
+// record, so a header claiming more than the file holds is not played.
+bool PlayableWindowsHeader(const QByteArray& bytes)
+{
+    constexpr int placeable = 22, header = 18;
+    if (bytes.size() < placeable + header)
+        return false;
+    const char* h = bytes.constData() + placeable;
+    const quint16 headerWords = qFromLittleEndian<quint16>(h + 2);
+    const quint32 largestRecordWords = qFromLittleEndian<quint32>(h + 12);
+    const qint64 words = (bytes.size() - placeable) / 2;
+    return headerWords == header / 2 && largestRecordWords <= words;
+}
+
 QByteArray WindowsToSvg(const QByteArray& bytes)
 {
+    if (!PlayableWindowsHeader(bytes))
+        return {};
     wmfAPI_Options options{};
     options.function = wmf_svg_function;
     wmfAPI* api = nullptr;
