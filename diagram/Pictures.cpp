@@ -55,6 +55,26 @@ QByteArray ReadFile(const QString& fileName)
     return ReadRegularFile(fileName, MaxPictureFileSize);
 }
 
+// A picture's header can claim any size in a few bytes; a block never needs
+// an image of more than this many megabytes, so larger ones are not decoded.
+constexpr int MaxPictureImageMegabytes = 64;
+
+// Decodes an image of the format (sniffed when none), refusing any larger
+// than a picture may be.
+bool ReadImage(const QByteArray& bytes, const QByteArray& format, QImage& image)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAllocationLimit(MaxPictureImageMegabytes);
+    QImage read = reader.read();
+    if (read.isNull())
+        return false;
+    image = std::move(read);
+    return true;
+}
+
 // Where a picture that cannot be drawn stands.
 void DrawEmptyFrame(TCanvas* canvas, const TRect& rect)
 {
@@ -140,7 +160,7 @@ void TBitmap::LoadData(const QByteArray& data)
     }
     QByteArray bmp = AfterCount(data, 0, QStringLiteral("Bitmap image"));
     QImage img;
-    if (!img.loadFromData(bmp, "BMP"))
+    if (!ReadImage(bmp, "BMP", img))
         throw EReadError(QStringLiteral("Bitmap image is not valid"));
     SetImage(img);
 }
@@ -149,7 +169,7 @@ void TBitmap::LoadFromFile(const QString& fileName)
 {
     QByteArray bytes = ReadFile(fileName);
     QImage img;
-    if (!img.loadFromData(bytes))
+    if (!ReadImage(bytes, {}, img))
         throw EReadError(QStringLiteral("Bitmap image is not valid"));
     SetImage(img);
 }
@@ -412,7 +432,7 @@ bool StartsLikeAnImage(const QByteArray& bytes)
 
 bool Decode(const QByteArray& bytes, const QByteArray& format, QImage& image)
 {
-    return image.loadFromData(bytes) || image.loadFromData(bytes, format.constData());
+    return ReadImage(bytes, {}, image) || ReadImage(bytes, format, image);
 }
 
 // The image after a 4-byte count, or the bytes themselves: both layouts are

@@ -241,6 +241,21 @@ TEST(PictureKinds, AFileWithDamagedPicturesLoadsAndSaysSoOnce)
     EXPECT_EQ(messages.size(), 1);
 }
 
+// A header can claim a huge image in a few bytes; decoding it would take
+// seconds and hundreds of megabytes.
+TEST(PictureKinds, AnImageLargerThanAPictureMayBeIsNotDecoded)
+{
+    QByteArray bmp = Encoded(Filled(2, 2, Qt::red), "BMP");
+    qToLittleEndian<qint32>(4096, bmp.data() + 18);
+    qToLittleEndian<qint32>(8192, bmp.data() + 22);
+    TBitmap bitmap;
+    EXPECT_THROW(bitmap.SetData(Counted(bmp)), EReadError);
+    TDamageNotes notes;
+    TPicture picture;
+    picture.SetData(Named("TBitmap", Counted(bmp)));
+    EXPECT_EQ(notes.Notes().size(), 1u);
+}
+
 TEST(PictureKinds, PlaceableWindowsMetafilesAreDrawn)
 {
     TMetafile metafile;
