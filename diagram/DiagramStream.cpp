@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "diagram/DamageNotes.h"
 #include "diagram/DiagramDocument.h"
+#include "diagram/ErrorSink.h"
 #include "diagram/Errors.h"
+#include "diagram/RegularFile.h"
 #include "diagram/StreamParser.h"
 #include "diagram/StreamReader.h"
 #include "diagram/StreamWriter.h"
@@ -154,42 +157,9 @@ namespace {
 // Diagrams of tens of thousands of objects take a few tens of megabytes.
 constexpr qint64 MaxDiagramFileSize = qint64(256) * 1024 * 1024;
 
-// Reads a whole diagram file, refusing devices, pipes and anything too large
-// to be a diagram, which would otherwise be read without end.
 QByteArray ReadDiagramFile(const QString& fileName)
 {
-    auto fail = [&](const QString& reason) -> QByteArray {
-        throw EFileError(QString("Cannot open file \"%1\". %2").arg(fileName, reason));
-    };
-    QFile file(fileName);
-    // Opening a FIFO for reading waits for a writer; it is refused unopened.
-    if (QFileInfo info(fileName); info.exists() && !info.isFile())
-        return fail("Not a regular file");
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    struct stat st {};
-    if (::fstat(file.handle(), &st) != 0 || !S_ISREG(st.st_mode))
-        return fail("Not a regular file");
-    const QString tooLarge = QString("The file is larger than %1 MB").arg(MaxDiagramFileSize / (1024 * 1024));
-    if (st.st_size > MaxDiagramFileSize)
-        return fail(tooLarge);
-    // The text is read into one block of the file's size: grown piece by
-    // piece it would sit in the middle of the heap, where giving its pages
-    // back as they are parsed breaks up the heap's huge pages. A file that
-    // grows while it is read still stops at the limit.
-    QByteArray text(qsizetype(st.st_size) + 1, Qt::Uninitialized);
-    const qint64 got = file.read(text.data(), text.size());
-    if (got < 0 || file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
-    text.resize(got);
-    if (got == st.st_size + 1) {
-        text += file.read(MaxDiagramFileSize + 1 - got);
-        if (file.error() != QFileDevice::NoError)
-            return fail(file.errorString());
-    }
-    if (text.size() > MaxDiagramFileSize)
-        return fail(tooLarge);
-    return text;
+    return ReadRegularFile(fileName, MaxDiagramFileSize);
 }
 
 // Lines keep the handles they were read with while the document loads; once
@@ -275,6 +245,7 @@ void TDiagramDocument::LoadFromFile(const QString& fileName)
     } catch (const EDiagramError& e) {
         throw EReadError(QString("%1: %2").arg(fileName, e.Message()));
     }
+    TDamageNotes damage;
     {
         // A failure while the objects are made puts the document back as it
         // was from a snapshot; the undo history and the modified state are
@@ -301,6 +272,10 @@ void TDiagramDocument::LoadFromFile(const QString& fileName)
     // two never take room at the same time.
     source.reset();
     ClearUndoStack();
+    // Damage that could be kept (a picture that does not decode) is told
+    // once the file has loaded, in one message however much of it there is.
+    if (!damage.Notes().empty())
+        ReportError(damage.Summary(fileName));
 }
 
 void TDiagramDocument::LoadFromStream(QIODevice& stream, bool text)

@@ -8,15 +8,21 @@
 #include <QtEndian>
 #include <cstdlib>
 
-#ifdef QUILLMAP_HAVE_EMF2SVG
 #include <QSvgRenderer>
+#ifdef QUILLMAP_HAVE_EMF2SVG
 extern "C" {
 #include <emf2svg.h>
 }
 #endif
+#ifdef QUILLMAP_HAVE_LIBWMF
+#include <libwmf/api.h>
+#include <libwmf/svg.h>
+#endif
 
 #include "diagram/Canvas.h"
+#include "diagram/DamageNotes.h"
 #include "diagram/Errors.h"
+#include "diagram/RegularFile.h"
 #include "diagram/Rounding.h"
 
 namespace {
@@ -41,12 +47,42 @@ QByteArray AfterCount(const QByteArray& data, int extra, const QString& what)
     return data.mid(4, int(size));
 }
 
+// Far more than any picture a block shows; pictures are held in memory.
+constexpr qint64 MaxPictureFileSize = qint64(64) * 1024 * 1024;
+
 QByteArray ReadFile(const QString& fileName)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
-    return f.readAll();
+    return ReadRegularFile(fileName, MaxPictureFileSize);
+}
+
+// A picture's header can claim any size in a few bytes; a block never needs
+// an image of more than this many megabytes, so larger ones are not decoded.
+constexpr int MaxPictureImageMegabytes = 64;
+
+// Decodes an image of the format (sniffed when none), refusing any larger
+// than a picture may be.
+bool ReadImage(const QByteArray& bytes, const QByteArray& format, QImage& image)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAllocationLimit(MaxPictureImageMegabytes);
+    QImage read = reader.read();
+    if (read.isNull())
+        return false;
+    image = std::move(read);
+    return true;
+}
+
+// Where a picture that cannot be drawn stands.
+void DrawEmptyFrame(TCanvas* canvas, const TRect& rect)
+{
+    TBrush* brush = canvas->Brush();
+    const TColor color = brush->Color();
+    brush->SetColor(clGray);
+    canvas->FrameRect(rect);
+    brush->SetColor(color);
 }
 
 constexpr quint32 kEmfSignature = 0x464D4520;  // " EMF"
@@ -124,7 +160,7 @@ void TBitmap::LoadData(const QByteArray& data)
     }
     QByteArray bmp = AfterCount(data, 0, QStringLiteral("Bitmap image"));
     QImage img;
-    if (!img.loadFromData(bmp, "BMP"))
+    if (!ReadImage(bmp, "BMP", img))
         throw EReadError(QStringLiteral("Bitmap image is not valid"));
     SetImage(img);
 }
@@ -133,7 +169,7 @@ void TBitmap::LoadFromFile(const QString& fileName)
 {
     QByteArray bytes = ReadFile(fileName);
     QImage img;
-    if (!img.loadFromData(bytes))
+    if (!ReadImage(bytes, {}, img))
         throw EReadError(QStringLiteral("Bitmap image is not valid"));
     SetImage(img);
 }
@@ -237,35 +273,117 @@ void TMetafile::Clear()
     Changed();
 }
 
+namespace {
+
+#ifdef QUILLMAP_HAVE_EMF2SVG
+QByteArray EnhancedToSvg(const QByteArray& bytes, int width, int height)
+{
+    generatorOptions options{};
+    char ns[] = "svg";
+    options.nameSpace = ns;
+    options.svgDelimiter = true;
+    options.imgWidth = width;
+    options.imgHeight = height;
+    char* out = nullptr;
+    size_t outLength = 0;
+    QByteArray copy = bytes;
+    QByteArray svg;
+    if (emf2svg(copy.data(), size_t(copy.size()), &out, &outLength, &options) && out)
+        svg = QByteArray(out, qsizetype(outLength));
+    free(out);
+    return svg;
+}
+#endif
+
+#ifdef QUILLMAP_HAVE_LIBWMF
+// The library sizes its buffers by the header's word for the largest
+// record, so a header claiming more than the file holds is not played.
+bool PlayableWindowsHeader(const QByteArray& bytes)
+{
+    constexpr int placeable = 22, header = 18;
+    if (bytes.size() < placeable + header)
+        return false;
+    const char* h = bytes.constData() + placeable;
+    const quint16 headerWords = qFromLittleEndian<quint16>(h + 2);
+    const quint32 largestRecordWords = qFromLittleEndian<quint32>(h + 12);
+    const qint64 words = (bytes.size() - placeable) / 2;
+    return headerWords == header / 2 && largestRecordWords <= words;
+}
+
+QByteArray WindowsToSvg(const QByteArray& bytes)
+{
+    if (!PlayableWindowsHeader(bytes))
+        return {};
+    wmfAPI_Options options{};
+    options.function = wmf_svg_function;
+    wmfAPI* api = nullptr;
+    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
+        if (api)
+            wmf_api_destroy(api);
+        return {};
+    }
+    QByteArray svg;
+    QByteArray copy = bytes;
+    wmfD_Rect box{};
+    unsigned int width = 0, height = 0;
+    if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(copy.data()), long(copy.size())) == wmf_E_None
+        && wmf_scan(api, 0, &box) == wmf_E_None
+        && wmf_display_size(api, &width, &height, 96, 96) == wmf_E_None && width > 0 && height > 0) {
+        wmf_svg_t* device = WMF_SVG_GetData(api);
+        device->out = wmf_stream_create(api, nullptr);
+        device->bbox = box;
+        device->width = width;
+        device->height = height;
+        // Pictures inside the metafile go into the SVG, never into files.
+        device->flags |= WMF_SVG_INLINE_IMAGES;
+        if (device->out) {
+            const bool played = wmf_play(api, 0, &box) == wmf_E_None;
+            char* out = nullptr;
+            unsigned long outLength = 0;
+            wmf_stream_destroy(api, device->out, &out, &outLength);
+            device->out = nullptr;
+            // The stream's memory belongs to the library, which frees it below.
+            if (played && out)
+                svg = QByteArray(out, qsizetype(outLength));
+        }
+    }
+    wmf_api_destroy(api);
+    return svg;
+}
+#endif
+
+} // namespace
+
 void TMetafile::Draw(TCanvas* canvas, const TRect& rect) const
 {
-#ifdef QUILLMAP_HAVE_EMF2SVG
-    if (!FEnhanced || FBytes.isEmpty())
+    if (FBytes.isEmpty())
         return;
     if (FSvg.isEmpty()) {
-        generatorOptions options{};
-        char ns[] = "svg";
-        options.nameSpace = ns;
-        options.svgDelimiter = true;
-        options.imgWidth = FWidth;
-        options.imgHeight = FHeight;
-        char* out = nullptr;
-        size_t outLength = 0;
-        QByteArray copy = FBytes;
-        if (emf2svg(copy.data(), size_t(copy.size()), &out, &outLength, &options) && out)
-            FSvg = QByteArray(out, qsizetype(outLength));
-        free(out);
-        if (FSvg.isEmpty())
-            FSvg = "-";  // not convertible: drawn as nothing from now on
-    }
-    QSvgRenderer renderer(FSvg);
-    if (renderer.isValid())
-        renderer.render(canvas->Painter(), QRectF(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top));
-#else
-    // Without a converter the metafile is kept for saving but not drawn.
-    (void)canvas;
-    (void)rect;
+        // Without a converter nothing is drawn; a metafile the converter
+        // cannot read is damaged, and drawn as an empty frame.
+        FSvg = "-";
+#ifdef QUILLMAP_HAVE_EMF2SVG
+        if (FEnhanced)
+            FSvg = EnhancedToSvg(FBytes, FWidth, FHeight);
 #endif
+#ifdef QUILLMAP_HAVE_LIBWMF
+        if (!FEnhanced)
+            FSvg = WindowsToSvg(FBytes);
+#endif
+        if (FSvg.isEmpty())
+            FSvg = "!";
+    }
+    if (FSvg == "-")
+        return;
+    if (FSvg != "!") {
+        QSvgRenderer renderer(FSvg);
+        if (renderer.isValid()) {
+            renderer.render(canvas->Painter(), QRectF(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top));
+            return;
+        }
+    }
+    DrawEmptyFrame(canvas, rect);
 }
 
 QByteArray TMetafile::SaveData() const
@@ -299,14 +417,49 @@ void TMetafile::Assign(const TPersistent& source)
 
 // ---- TRasterImage
 
+namespace {
+
+// Image files start with these; a count in front of them is never one.
+bool StartsLikeAnImage(const QByteArray& bytes)
+{
+    static const QByteArray signatures[] = {QByteArray("\x89PNG"), QByteArray("GIF8"), QByteArray("\xff\xd8\xff"),
+                                            QByteArray("BM"), QByteArray("\0\0\1\0", 4)};
+    for (const QByteArray& s : signatures)
+        if (bytes.startsWith(s))
+            return true;
+    return false;
+}
+
+bool Decode(const QByteArray& bytes, const QByteArray& format, QImage& image)
+{
+    return ReadImage(bytes, {}, image) || ReadImage(bytes, format, image);
+}
+
+// The image after a 4-byte count, or the bytes themselves: both layouts are
+// found in stored pictures, so each is tried, the likelier one first.
+bool DecodeStored(const QByteArray& data, const QByteArray& format, QImage& image)
+{
+    const bool bare = StartsLikeAnImage(data);
+    if (bare && Decode(data, format, image))
+        return true;
+    if (data.size() >= 4) {
+        const quint32 count = qFromLittleEndian<quint32>(data.constData());
+        if (count <= quint32(data.size() - 4) && Decode(data.mid(4, qsizetype(count)), format, image))
+            return true;
+    }
+    return !bare && Decode(data, format, image);
+}
+
+} // namespace
+
 const TClassInfo& TRasterImage::StaticClassInfo()
 {
     static const TClassInfo info{"TRasterImage", nullptr, {}, {}, {}};
     return info;
 }
 
-TRasterImage::TRasterImage(const QByteArray& format)
-    : FFormat(format.toLower()), FImage(std::make_unique<QImage>())
+TRasterImage::TRasterImage(const QByteArray& format, const QString& className)
+    : FFormat(format.toLower()), FClassName(className), FImage(std::make_unique<QImage>())
 {
 }
 
@@ -323,16 +476,15 @@ void TRasterImage::Draw(TCanvas* canvas, const TRect& rect) const
 
 QByteArray TRasterImage::SaveData() const
 {
-    return Empty() ? QByteArray() : WithCount(FBytes, 0);
+    return Empty() ? QByteArray() : FStored;
 }
 
 void TRasterImage::LoadData(const QByteArray& data)
 {
-    QByteArray bytes = AfterCount(data, 0, QStringLiteral("Image"));
     QImage img;
-    if (!img.loadFromData(bytes))
+    if (!DecodeStored(data, FFormat, img))
         throw EReadError(QStringLiteral("Image is not valid"));
-    FBytes = bytes;
+    FStored = data;
     *FImage = img;
     Changed();
 }
@@ -343,13 +495,16 @@ void TRasterImage::Assign(const TPersistent& source)
     if (!r)
         return TGraphic::Assign(source);
     FFormat = r->FFormat;
-    FBytes = r->FBytes;
+    FClassName = r->FClassName;
+    FStored = r->FStored;
     *FImage = *r->FImage;
     Changed();
 }
 
 QString TRasterImage::StreamClassName() const
 {
+    if (!FClassName.isEmpty())
+        return FClassName;
     if (FFormat == "jpeg" || FFormat == "jpg")
         return QStringLiteral("TJPEGImage");
     if (FFormat == "png")
@@ -357,22 +512,69 @@ QString TRasterImage::StreamClassName() const
     return QStringLiteral("T") + QString::fromLatin1(FFormat).toUpper() + QStringLiteral("Image");
 }
 
+// ---- TDamagedGraphic
+
+const TClassInfo& TDamagedGraphic::StaticClassInfo()
+{
+    static const TClassInfo info{"TDamagedGraphic", nullptr, {}, {}, {}};
+    return info;
+}
+
+TDamagedGraphic::TDamagedGraphic(const QString& className, const QByteArray& data)
+    : FClassName(className), FData(data)
+{
+}
+
+// Big enough to be seen when centred or tiled; stretched, it fills the block.
+int TDamagedGraphic::Width() const { return 32; }
+int TDamagedGraphic::Height() const { return 32; }
+
+void TDamagedGraphic::Draw(TCanvas* canvas, const TRect& rect) const
+{
+    DrawEmptyFrame(canvas, rect);
+}
+
+void TDamagedGraphic::LoadData(const QByteArray& data)
+{
+    FData = data;
+    Changed();
+}
+
+void TDamagedGraphic::Assign(const TPersistent& source)
+{
+    const auto* d = dynamic_cast<const TDamagedGraphic*>(&source);
+    if (!d)
+        return TGraphic::Assign(source);
+    FClassName = d->FClassName;
+    FData = d->FData;
+    Changed();
+}
+
 // ---- TPicture
 
 namespace {
 
+// Class names longer than a picture writes are no picture's.
+constexpr int MaxClassNameLength = 63;
+
 std::unique_ptr<TGraphic> GraphicForClass(const QString& name)
 {
+    if (name.size() > MaxClassNameLength)
+        return nullptr;
     if (name.compare(QLatin1String("TBitmap"), Qt::CaseInsensitive) == 0)
         return std::make_unique<TBitmap>();
     if (name.compare(QLatin1String("TMetafile"), Qt::CaseInsensitive) == 0)
         return std::make_unique<TMetafile>();
     if (name.compare(QLatin1String("TJPEGImage"), Qt::CaseInsensitive) == 0)
-        return std::make_unique<TRasterImage>("jpeg");
-    if (name.compare(QLatin1String("TPngImage"), Qt::CaseInsensitive) == 0)
-        return std::make_unique<TRasterImage>("png");
+        return std::make_unique<TRasterImage>("jpeg", name);
+    if (name.compare(QLatin1String("TPngImage"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("TPNGObject"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("TPortableNetworkGraphic"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<TRasterImage>("png", name);
+    if (name.compare(QLatin1String("TIcon"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<TRasterImage>("ico", name);
     if (name.startsWith('T') && name.endsWith(QLatin1String("Image"), Qt::CaseInsensitive) && name.size() > 6)
-        return std::make_unique<TRasterImage>(name.mid(1, name.size() - 6).toLower().toLatin1());
+        return std::make_unique<TRasterImage>(name.mid(1, name.size() - 6).toLower().toLatin1(), name);
     return nullptr;
 }
 
@@ -380,12 +582,18 @@ QString ClassNameOf(const TGraphic& g)
 {
     if (auto* r = dynamic_cast<const TRasterImage*>(&g))
         return r->StreamClassName();
+    if (auto* d = dynamic_cast<const TDamagedGraphic*>(&g))
+        return d->StoredClassName();
     return g.ClassName();
 }
 
 std::unique_ptr<TGraphic> CopyOf(const TGraphic& g)
 {
-    std::unique_ptr<TGraphic> copy = GraphicForClass(ClassNameOf(g));
+    std::unique_ptr<TGraphic> copy;
+    if (auto* d = dynamic_cast<const TDamagedGraphic*>(&g))
+        copy = std::make_unique<TDamagedGraphic>(d->StoredClassName(), d->SaveData());
+    else
+        copy = GraphicForClass(ClassNameOf(g));
     copy->Assign(g);
     return copy;
 }
@@ -462,7 +670,7 @@ QByteArray TPicture::Data() const
 {
     if (!FGraphic)
         return {};
-    QByteArray name = ClassNameOf(*FGraphic).toLatin1().left(63);
+    QByteArray name = ClassNameOf(*FGraphic).toLatin1().left(MaxClassNameLength);
     QByteArray out;
     out.append(char(name.size()));
     out.append(name);
@@ -483,6 +691,13 @@ void TPicture::SetData(const QByteArray& data)
     std::unique_ptr<TGraphic> g = GraphicForClass(name);
     if (!g)
         throw EReadError(QStringLiteral("Class %1 not found").arg(name));
-    g->LoadData(data.mid(1 + len));
+    const QByteArray stored = data.mid(1 + len);
+    try {
+        g->LoadData(stored);
+    } catch (const EReadError& e) {
+        g = std::make_unique<TDamagedGraphic>(name, stored);
+        TDamageNotes::Note(QStringLiteral("the %1 picture is damaged (%2); it is kept as it is and drawn as an empty frame")
+                               .arg(name, e.Message()));
+    }
     Take(std::move(g));
 }

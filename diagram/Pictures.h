@@ -80,8 +80,8 @@ private:
 
 // An enhanced (or placeable Windows) metafile, kept byte for byte so that a
 // later save writes it back unchanged. Qt has no reader for these formats:
-// enhanced ones are drawn through libemf2svg where it is installed, placeable
-// Windows ones are measured from their header but not drawn.
+// enhanced ones are drawn through libemf2svg, placeable Windows ones through
+// libwmf, where these are installed.
 class TMetafile : public TGraphic {
     QM_CLASS_INFO
 public:
@@ -111,12 +111,14 @@ private:
     int FHeight = 0;
 };
 
-// PNG and JPEG images (and whatever else Qt's readers know), kept as read.
+// PNG, JPEG, GIF images and icons (and whatever else Qt's readers know),
+// kept as read.
 class TRasterImage : public TGraphic {
     QM_CLASS_INFO
 public:
-    // The format name Qt uses ("png", "jpeg", ...).
-    explicit TRasterImage(const QByteArray& format = "png");
+    // The format name Qt uses ("png", "jpeg", ...); the class name a picture
+    // stream read it under, which it is written back with.
+    explicit TRasterImage(const QByteArray& format = "png", const QString& className = {});
     ~TRasterImage() override;
     const QByteArray& Format() const { return FFormat; }
     const QImage& Image() const { return *FImage; }
@@ -124,6 +126,9 @@ public:
     int Width() const override;
     int Height() const override;
     void Draw(TCanvas* canvas, const TRect& rect) const override;
+    // The image's bytes after a 4-byte little-endian count, as this program
+    // writes them, or bare, as other programs store icons, PNG and GIF
+    // pictures. Saving writes back the bytes exactly as they were read.
     QByteArray SaveData() const override;
     void LoadData(const QByteArray& data) override;
     void Assign(const TPersistent& source) override;
@@ -132,8 +137,31 @@ public:
 
 private:
     QByteArray FFormat;
-    QByteArray FBytes;
+    QString FClassName;
+    QByteArray FStored;
     std::unique_ptr<QImage> FImage;
+};
+
+// A picture of a known kind whose data does not decode. Its bytes are kept as
+// they were stored, so that saving loses nothing, and it draws as an empty
+// frame.
+class TDamagedGraphic : public TGraphic {
+    QM_CLASS_INFO
+public:
+    TDamagedGraphic(const QString& className, const QByteArray& data);
+    // The class name the picture stream gave the data.
+    const QString& StoredClassName() const { return FClassName; }
+    bool Empty() const override { return false; }
+    int Width() const override;
+    int Height() const override;
+    void Draw(TCanvas* canvas, const TRect& rect) const override;
+    QByteArray SaveData() const override { return FData; }
+    void LoadData(const QByteArray& data) override;
+    void Assign(const TPersistent& source) override;
+
+private:
+    QString FClassName;
+    QByteArray FData;
 };
 
 class TPicture : public TGraphicsObject {
@@ -153,7 +181,9 @@ public:
     void LoadFromFile(const QString& fileName);
     void Assign(const TPersistent& source) override;
 
-    // One length byte and the class name of the graphic, then its data.
+    // One length byte and the class name of the graphic, then its data. Data
+    // of a known kind that does not decode is kept as a damaged graphic and
+    // noted (TDamageNotes); an unknown kind fails with EReadError.
     QByteArray Data() const;
     void SetData(const QByteArray& data);
     bool IsDataStored() const { return FGraphic != nullptr; }

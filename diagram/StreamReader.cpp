@@ -8,6 +8,7 @@
 
 #include "diagram/Collection.h"
 #include "diagram/Colors.h"
+#include "diagram/DamageNotes.h"
 #include "diagram/DiagramDocument.h"
 #include "diagram/DiagramControl.h"
 #include "diagram/Errors.h"
@@ -426,11 +427,16 @@ void TStreamReader::ReadProperties(TPersistent& instance, const QString& objectN
     FGenerations.clear();
     const std::size_t firstFixup = FFixups.size();
     for (const TStreamProperty& property : properties) {
+        const std::size_t notes = TDamageNotes::Count();
         try {
             ApplyProperty(instance, property);
         } catch (const std::exception& e) {
             QString dot = objectName.isEmpty() ? QString() : QStringLiteral(".");
             throw ELineReadError(QString("Error reading %1%2%3: %4").arg(objectName, dot, property.Path, MessageOf(e)), FLine);
+        }
+        if (TDamageNotes::Count() != notes) {
+            QString dot = objectName.isEmpty() ? QString() : QStringLiteral(".");
+            TDamageNotes::Locate(notes, objectName + dot + property.Path, FLine);
         }
     }
     SettleFixups(firstFixup);

@@ -9,7 +9,7 @@ set -euo pipefail
 profile="${1:-editor}"
 packages=(
   g++ cmake ninja-build ccache
-  qt6-base-dev qt6-svg-dev libgl-dev libemf2svg-dev libchm-dev zlib1g-dev
+  qt6-base-dev qt6-svg-dev libgl-dev libemf2svg-dev libwmf-dev libchm-dev zlib1g-dev
   fonts-dejavu-core fonts-liberation
 )
 case "$profile" in
