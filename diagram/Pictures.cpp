@@ -85,6 +85,15 @@ void DrawEmptyFrame(TCanvas* canvas, const TRect& rect)
     brush->SetColor(color);
 }
 
+// Bitmaps and metafiles whose stored data does not decode keep it, so that
+// saving loses nothing, and stand as a frame of this size.
+constexpr int DamagedSide = 32;
+
+void NoteDamaged(const QString& kind, const QString& reason)
+{
+    TDamageNotes::Note(QStringLiteral("the %1 is damaged (%2); it is kept as it is and drawn as an empty frame").arg(kind, reason));
+}
+
 constexpr quint32 kEmfSignature = 0x464D4520;  // " EMF"
 constexpr quint32 kPlaceableKey = 0x9AC6CDD7;
 
@@ -115,7 +124,20 @@ TBitmap::~TBitmap() = default;
 void TBitmap::SetImage(const QImage& image)
 {
     *FImage = image;
+    FDamaged.clear();
     Changed();
+}
+
+void TBitmap::SetData(const QByteArray& data)
+{
+    try {
+        LoadData(data);
+    } catch (const EReadError& e) {
+        *FImage = QImage();
+        FDamaged = data;
+        NoteDamaged(QStringLiteral("bitmap"), e.Message());
+        Changed();
+    }
 }
 
 void TBitmap::SetSize(int width, int height)
@@ -125,12 +147,15 @@ void TBitmap::SetSize(int width, int height)
     SetImage(img);
 }
 
-bool TBitmap::Empty() const { return FImage->isNull() || FImage->width() == 0 || FImage->height() == 0; }
-int TBitmap::Width() const { return FImage->width(); }
-int TBitmap::Height() const { return FImage->height(); }
+bool TBitmap::Empty() const { return FDamaged.isEmpty() && (FImage->isNull() || FImage->width() == 0 || FImage->height() == 0); }
+// A damaged bitmap is big enough to be seen when centred or tiled.
+int TBitmap::Width() const { return FDamaged.isEmpty() ? FImage->width() : DamagedSide; }
+int TBitmap::Height() const { return FDamaged.isEmpty() ? FImage->height() : DamagedSide; }
 
 void TBitmap::Draw(TCanvas* canvas, const TRect& rect) const
 {
+    if (!FDamaged.isEmpty())
+        return DrawEmptyFrame(canvas, rect);
     if (Empty())
         return;
     if (!FTransparent) {
@@ -143,6 +168,8 @@ void TBitmap::Draw(TCanvas* canvas, const TRect& rect) const
 
 QByteArray TBitmap::SaveData() const
 {
+    if (!FDamaged.isEmpty())
+        return FDamaged;
     if (Empty())
         return {};
     QByteArray bmp;
@@ -221,6 +248,7 @@ void TBitmap::Assign(const TPersistent& source)
     if (!b)
         return TGraphic::Assign(source);
     *FImage = *b->FImage;
+    FDamaged = b->FDamaged;
     AssignTransparency(*b);
     Changed();
 }
@@ -261,13 +289,29 @@ void TMetafile::SetBytes(const QByteArray& bytes)
         throw EReadError(QStringLiteral("Metafile is not valid"));
     }
     FBytes = bytes;
+    FDamaged.clear();
     FSvg.clear();
     Changed();
+}
+
+void TMetafile::SetData(const QByteArray& data)
+{
+    try {
+        LoadData(data);
+    } catch (const EReadError& e) {
+        FBytes.clear();
+        FSvg.clear();
+        FDamaged = data;
+        FWidth = FHeight = DamagedSide;
+        NoteDamaged(QStringLiteral("metafile"), e.Message());
+        Changed();
+    }
 }
 
 void TMetafile::Clear()
 {
     FBytes.clear();
+    FDamaged.clear();
     FSvg.clear();
     FWidth = FHeight = 0;
     Changed();
@@ -357,6 +401,8 @@ QByteArray WindowsToSvg(const QByteArray& bytes)
 
 void TMetafile::Draw(TCanvas* canvas, const TRect& rect) const
 {
+    if (!FDamaged.isEmpty())
+        return DrawEmptyFrame(canvas, rect);
     if (FBytes.isEmpty())
         return;
     if (FSvg.isEmpty()) {
@@ -388,6 +434,8 @@ void TMetafile::Draw(TCanvas* canvas, const TRect& rect) const
 
 QByteArray TMetafile::SaveData() const
 {
+    if (!FDamaged.isEmpty())
+        return FDamaged;
     if (Empty())
         return {};
     return WithCount(FBytes, 4);
@@ -408,6 +456,7 @@ void TMetafile::Assign(const TPersistent& source)
     if (!m)
         return TGraphic::Assign(source);
     FBytes = m->FBytes;
+    FDamaged = m->FDamaged;
     FSvg = m->FSvg;
     FEnhanced = m->FEnhanced;
     FWidth = m->FWidth;

@@ -69,10 +69,14 @@ public:
     void AssignTransparency(const TBitmap& source);
 
     QByteArray Data() const { return SaveData(); }
-    void SetData(const QByteArray& data) { LoadData(data); }
+    // As LoadData, except that data which does not decode is kept as it was
+    // stored, drawn as an empty frame and noted (TDamageNotes).
+    void SetData(const QByteArray& data);
+    bool Damaged() const { return !FDamaged.isEmpty(); }
 
 private:
     std::unique_ptr<QImage> FImage;
+    QByteArray FDamaged;
     bool FTransparent = false;
     TColor FTransparentColor = clDefault;
     TTransparentMode FTransparentMode = tmAuto;
@@ -85,7 +89,7 @@ private:
 class TMetafile : public TGraphic {
     QM_CLASS_INFO
 public:
-    bool Empty() const override { return FBytes.isEmpty(); }
+    bool Empty() const override { return FBytes.isEmpty() && FDamaged.isEmpty(); }
     int Width() const override { return FWidth; }
     int Height() const override { return FHeight; }
     bool Enhanced() const { return FEnhanced; }
@@ -101,10 +105,14 @@ public:
     void Assign(const TPersistent& source) override;
 
     QByteArray Data() const { return SaveData(); }
-    void SetData(const QByteArray& data) { LoadData(data); }
+    // As LoadData, except that data which is no metafile is kept as it was
+    // stored, drawn as an empty frame and noted (TDamageNotes).
+    void SetData(const QByteArray& data);
+    bool Damaged() const { return !FDamaged.isEmpty(); }
 
 private:
     QByteArray FBytes;
+    QByteArray FDamaged;
     mutable QByteArray FSvg;  // the drawing converted once, on first use
     bool FEnhanced = true;
     int FWidth = 0;

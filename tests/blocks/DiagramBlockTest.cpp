@@ -623,7 +623,7 @@ TEST(Pictures, BitmapDataIsACountAndABmpFile)
     TBitmap copy;
     copy.SetData(data);
     EXPECT_EQ(copy.Image().convertToFormat(QImage::Format_RGB32), img);
-    EXPECT_THROW(copy.SetData(QByteArray::fromHex("0a000000424d")), EReadError);
+    EXPECT_THROW(copy.LoadData(QByteArray::fromHex("0a000000424d")), EReadError);
 }
 
 namespace {

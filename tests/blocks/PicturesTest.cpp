@@ -241,6 +241,55 @@ TEST(PictureKinds, AFileWithDamagedPicturesLoadsAndSaysSoOnce)
     EXPECT_EQ(messages.size(), 1);
 }
 
+// A block's own bitmap and metafile are kept as stored too when their data
+// does not decode: the file loads, says so once, draws a frame where each
+// stands and saves them back byte for byte.
+TEST(PictureKinds, ABlocksDamagedBitmapAndMetafileAreKeptAndSaidOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TDiagramBlock*)> damage;
+        const char* property;
+    };
+    const Case cases[] = {
+        {"bitmap", [](TDiagramBlock* b) { b->Bitmap()->SetData(Counted("BM not a bitmap")); }, "Bitmap.Data"},
+        {"bitmap count past its end", [](TDiagramBlock* b) { b->Bitmap()->SetData(QByteArray::fromHex("ff00000042")); }, "Bitmap.Data"},
+        {"metafile", [](TDiagramBlock* b) { b->Metafile()->SetData(Counted("not a metafile at all")); }, "Metafile.Data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("damaged.dgr");
+        {
+            testsupport::FormAndDiagram source;
+            auto* block = new TDiagramBlock(source.form.get());
+            block->SetBounds(20, 20, 50, 50);
+            block->SetDiagram(source.diagram);
+            ASSERT_NO_THROW(c.damage(block));
+            source.diagram->SaveToFile(file);
+        }
+        QFile saved(file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray text = saved.readAll();
+        ASSERT_TRUE(text.contains(c.property)) << text.toStdString();
+
+        testsupport::FormAndDiagram target;
+        QStringList messages;
+        ScopedErrorSink sink([&](const QString& m) { messages << m; });
+        ASSERT_NO_THROW(target.diagram->LoadFromFile(file));
+        ASSERT_EQ(target.diagram->BlockCount(), 1);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(c.property)) << messages[0].toStdString();
+        EXPECT_EQ(target.diagram->SaveToText(), text);
+    }
+    TBitmap bitmap;
+    bitmap.SetData(Counted("BM not a bitmap"));
+    testsupport::ExpectPixels(Drawn(bitmap, 20, 10), {{0, 0, clGray, "the frame"}, {10, 5, clWhite, "the inside"}});
+    TMetafile metafile;
+    metafile.SetData(Counted("not a metafile at all"));
+    testsupport::ExpectPixels(Drawn(metafile, 20, 10), {{19, 9, clGray, "the frame"}, {10, 5, clWhite, "the inside"}});
+}
+
 // A header can claim a huge image in a few bytes; decoding it would take
 // seconds and hundreds of megabytes.
 TEST(PictureKinds, AnImageLargerThanAPictureMayBeIsNotDecoded)
@@ -249,7 +298,7 @@ TEST(PictureKinds, AnImageLargerThanAPictureMayBeIsNotDecoded)
     qToLittleEndian<qint32>(4096, bmp.data() + 18);
     qToLittleEndian<qint32>(8192, bmp.data() + 22);
     TBitmap bitmap;
-    EXPECT_THROW(bitmap.SetData(Counted(bmp)), EReadError);
+    EXPECT_THROW(bitmap.LoadData(Counted(bmp)), EReadError);
     TDamageNotes notes;
     TPicture picture;
     picture.SetData(Named("TBitmap", Counted(bmp)));
