@@ -240,8 +240,14 @@ void ReadStreamWith(TDiagramDocument& diagram, const std::function<void(TStreamR
         }
         restore();
     }
-    if (diagram.LoadDepth() == 0)
+    if (diagram.LoadDepth() == 0) {
         RerouteAllAnchoredLines(diagram);
+        // Lines take their routes once reading is over, after the diagram
+        // last fitted its view; a route may reach above or left of the
+        // origin, and the drawing is brought back as after any change, so
+        // what is saved next is what reading it again gives.
+        diagram.UpdateExtent();
+    }
 }
 
 } // namespace

@@ -66,6 +66,32 @@ std::int64_t IntegerLimit(const TPropInfo& p)
     return it->second;
 }
 
+// The position and size properties of a class. One of them set can move
+// another (a block given a negative height keeps its size and moves its top
+// up instead), so after each the whole set is checked again.
+struct TLimitedProp {
+    const TPropInfo* Prop;
+    std::int64_t Limit;
+};
+const std::vector<TLimitedProp>& GeometryProps(const TClassInfo& info)
+{
+    static std::unordered_map<const TClassInfo*, std::vector<TLimitedProp>> cache;
+    const auto [it, made] = cache.try_emplace(&info);
+    std::vector<TLimitedProp>& props = it->second;
+    if (made) {
+        auto add = [&](const TPropInfo* p) {
+            const std::int64_t limit = IntegerLimit(*p);
+            if (p->Kind == TPropKind::Integer && p->GetOrd && limit != std::numeric_limits<std::int64_t>::max())
+                props.push_back({p, limit});
+        };
+        for (const TPropInfo* p : info.Published)
+            add(p);
+        for (const TPropInfo* p : info.AllExtras())
+            add(p);
+    }
+    return props;
+}
+
 // A property path as found on an object of a class: each step's class and
 // property, the settings objects passed through first. Files repeat a few
 // dozen paths over thousands of objects; the path is split and looked up
@@ -569,12 +595,17 @@ void TStreamReader::ApplyValue(TPersistent& instance, const TPropInfo& p, const 
         // Checked as written: the unsigned reading of 32-bit values is no
         // way to reach a position.
         const std::int64_t written = v.Kind == TStreamValue::vaInteger ? v.Int : value;
-        if (p.Kind == TPropKind::Integer) {
-            const std::int64_t limit = IntegerLimit(p);
-            if (written > limit || written < -limit)
-                InvalidValue();
-        }
+        const std::int64_t limit = p.Kind == TPropKind::Integer ? IntegerLimit(p) : std::numeric_limits<std::int64_t>::max();
+        if (written > limit || written < -limit)
+            InvalidValue();
         p.SetOrd(instance, value);
+        if (limit != std::numeric_limits<std::int64_t>::max()) {
+            for (const TLimitedProp& other : GeometryProps(instance.ClassInfo())) {
+                const std::int64_t now = other.Prop->GetOrd(instance);
+                if (now > other.Limit || now < -other.Limit)
+                    InvalidValue();
+            }
+        }
         return;
     }
     }
