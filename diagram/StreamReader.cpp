@@ -335,11 +335,17 @@ void TStreamReader::ReadObject(const TStreamObject& block)
     control->SetComponentStateFlag(csReading, true);
     try {
         if (!block.Name.isEmpty()) {
-            if (!FReservedName.isEmpty() && block.Name.compare(FReservedName, Qt::CaseInsensitive) == 0)
-                throw EComponentError(QString("A component named %1 already exists").arg(block.Name));
-            AtLine([&] { control->SetName(block.Name); });
+            QString name = block.Name;
+            if (!FNameMarker.isEmpty() && !name.startsWith(FNameMarker)) {
+                FMarkedNames.insert(name.toLower());
+                name = FNameMarker + name;
+            }
+            const bool taken = FDiagram.Owner() && FDiagram.Owner()->FindComponent(name);
+            if (taken || (!FReservedName.isEmpty() && name.compare(FReservedName, Qt::CaseInsensitive) == 0))
+                throw EComponentError(QString("A component named %1 already exists").arg(ShownName(name)));
+            AtLine([&] { control->SetName(name); });
         }
-        ReadProperties(*control, control->Name(), block.Properties);
+        ReadProperties(*control, ShownName(control->Name()), block.Properties);
         control->SetComponentStateFlag(csReading, false);
         FLine = block.Line;
         AtLine([&] { control->SetDiagram(&FDiagram); });
@@ -413,9 +419,11 @@ TComponent* TStreamReader::FindReferenced(const QString& name) const
 {
     // References are written with the owner window's name in front; a
     // reader also accepts them without it.
-    const QString objectName = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+    QString objectName = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
     if (objectName.isEmpty())
         return nullptr;
+    if (!FMarkedNames.isEmpty() && FMarkedNames.contains(objectName.toLower()))
+        objectName = FNameMarker + objectName;
     if (TComponent* owner = FDiagram.Owner()) {
         TComponent* found = owner->FindComponent(objectName);
         return dynamic_cast<TDiagramControl*>(found);
@@ -424,6 +432,13 @@ TComponent* TStreamReader::FindReferenced(const QString& name) const
         if (FDiagram.DControls(i)->Name().compare(objectName, Qt::CaseInsensitive) == 0)
             return FDiagram.DControls(i);
     return nullptr;
+}
+
+QString TStreamReader::ShownName(const QString& name) const
+{
+    if (!FNameMarker.isEmpty() && name.startsWith(FNameMarker))
+        return name.mid(FNameMarker.size());
+    return name;
 }
 
 int& TStreamReader::Generation(const TCollection* collection)
