@@ -7,6 +7,9 @@
 // gives the diagram of before. Anything else (a crash, a hang, another kind
 // of failure) is a finding.
 #include <QByteArray>
+#include <QList>
+#include <algorithm>
+#include <utility>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,9 +49,20 @@ inline const char* const Document = R"(object TatDiagram
 end
 )";
 
-[[noreturn]] inline void Finding(const char* what, const QByteArray& text)
+[[noreturn]] inline void Finding(const char* what, const QByteArray& expected, const QByteArray& got)
 {
-    std::fprintf(stderr, "paste: %s\n--- diagram\n%s\n", what, text.constData());
+    // Where the diagram parts from what it should be, with a few lines around.
+    const QList<QByteArray> a = expected.split('\n');
+    const QList<QByteArray> b = got.split('\n');
+    qsizetype at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at])
+        ++at;
+    std::fprintf(stderr, "paste: %s, from line %d\n", what, int(at + 1));
+    for (const auto& [name, lines] : {std::pair{"expected", &a}, std::pair{"got", &b}}) {
+        std::fprintf(stderr, "--- %s\n", name);
+        for (qsizetype i = std::max<qsizetype>(0, at - 3); i < std::min(lines->size(), at + 4); ++i)
+            std::fprintf(stderr, "%s\n", lines->at(i).trimmed().constData());
+    }
     std::abort();
 }
 
@@ -63,7 +77,7 @@ inline bool Paste(TatDiagram& diagram, const QByteArray& text)
     } catch (const EDiagramError&) {
     }
     if (diagram.SaveToText() != before)
-        Finding("a refused paste changed the diagram", diagram.SaveToText());
+        Finding("a refused paste changed the diagram", before, diagram.SaveToText());
     return false;
 }
 
@@ -77,6 +91,8 @@ inline void FuzzPaste(const std::uint8_t* data, std::size_t size)
     auto* diagram = new TatDiagram(&form);
     diagram->SetName("atDiagram1");
     diagram->LoadFromText(fuzzclipboard::Document);
+    // As opening a file does: the history starts at the document read.
+    diagram->ClearUndoStack();
     const QByteArray original = diagram->SaveToText();
     const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
     if (!fuzzclipboard::Paste(*diagram, text))
@@ -84,7 +100,7 @@ inline void FuzzPaste(const std::uint8_t* data, std::size_t size)
     // The clipboard keeps its text, and the same copy pastes any number of times.
     const int pasted = diagram->DControlCount();
     if (!fuzzclipboard::Paste(*diagram, text))
-        fuzzclipboard::Finding("a text that pasted once is refused the second time", diagram->SaveToText());
+        fuzzclipboard::Finding("a text that pasted once is refused the second time", {}, text);
     const QByteArray both = diagram->SaveToText();
     TComponent otherForm;
     otherForm.SetName("Form1");
@@ -93,12 +109,12 @@ inline void FuzzPaste(const std::uint8_t* data, std::size_t size)
     try {
         reread->LoadFromText(both);
     } catch (const EDiagramError&) {
-        fuzzclipboard::Finding("the diagram with the pastes does not read back", both);
+        fuzzclipboard::Finding("the diagram with the pastes does not read back", {}, both);
     }
     if (pasted > 0) {
         diagram->Undo();
         diagram->Undo();
         if (diagram->SaveToText() != original)
-            fuzzclipboard::Finding("undoing the pastes does not give the diagram back", diagram->SaveToText());
+            fuzzclipboard::Finding("undoing the pastes does not give the diagram back", original, diagram->SaveToText());
     }
 }
