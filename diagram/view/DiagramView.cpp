@@ -274,25 +274,20 @@ void TatDiagram::UpdateExtent()
         const int h = clientH - FTopRuler->VisibleSize();
         // Rounding the zoomed coordinates keeps their order, so the edges of
         // the drawing give what measuring each object would.
-        int maxRight, maxBottom, extentX, extentY, minLeft, minTop;
-        int farRight, farBottom;  // in diagram units
-        auto measure = [&] {
-            const TExtentEdges::TEdges& edges = TExtentEdges::Of(*this).Edges(*this);
-            maxRight = w, maxBottom = h, extentX = 0, extentY = 0;
-            farRight = 0, farBottom = 0;
-            minLeft = std::min(0, ZoomedExtent(edges.Left, z));
-            minTop = std::min(0, ZoomedExtent(edges.Top, z));
-            if (edges.Any) {
-                const int right = ZoomedExtent(edges.Right, z), bottom = ZoomedExtent(edges.Bottom, z);
-                maxRight = std::max(maxRight, right + 1);
-                maxBottom = std::max(maxBottom, bottom + 1);
-                extentX = std::max(extentX, right + 1);
-                extentY = std::max(extentY, bottom + 1);
-                farRight = std::max(farRight, edges.Right);
-                farBottom = std::max(farBottom, edges.Bottom);
-            }
-        };
-        measure();
+        const TExtentEdges::TEdges& edges = TExtentEdges::Of(*this).Edges(*this);
+        int maxRight = w, maxBottom = h, extentX = 0, extentY = 0;
+        int farRight = 0, farBottom = 0;  // in diagram units
+        const int minLeft = std::min(0, ZoomedExtent(edges.Left, z));
+        const int minTop = std::min(0, ZoomedExtent(edges.Top, z));
+        if (edges.Any) {
+            const int right = ZoomedExtent(edges.Right, z), bottom = ZoomedExtent(edges.Bottom, z);
+            maxRight = std::max(maxRight, right + 1);
+            maxBottom = std::max(maxBottom, bottom + 1);
+            extentX = std::max(extentX, right + 1);
+            extentY = std::max(extentY, bottom + 1);
+            farRight = std::max(farRight, edges.Right);
+            farBottom = std::max(farBottom, edges.Bottom);
+        }
         std::int64_t shiftX = minLeft < 0 ? -std::int64_t(minLeft) : 0;
         std::int64_t shiftY = minTop < 0 ? -std::int64_t(minTop) : 0;
 
@@ -322,10 +317,6 @@ void TatDiagram::UpdateExtent()
             }
             for (TDiagramControl* c : controls)
                 c->NotifyAnchoredLinks(false);
-            // The ranges are those of the drawing where it now lies: a range
-            // measured before the shift lets the position go further than the
-            // same drawing, read again, allows.
-            measure();
         }
 
         double kx = 0, ky = 0;
