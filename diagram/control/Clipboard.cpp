@@ -200,7 +200,9 @@ void TatDiagram::PasteText(const QByteArray& text)
             if (name.startsWith(ClipboardMarker))
                 name = name.mid(ClipboardMarker.size());
             TComponent* owner = c->Owner();
-            if (name.isEmpty() || (owner && owner->FindComponent(name)))
+            // A name that began with a digit behind the marker is no name a
+            // file can hold.
+            if (name.isEmpty() || name[0].isDigit() || (owner && owner->FindComponent(name)))
                 name = MakeUniqueName(c);
             c->SetName(name);
             renamed.push_back(c);

@@ -304,6 +304,13 @@ TEST_F(Clipboard, ATextWithPlainNamesPastesAsACopy)
     EXPECT_EQ(target->SaveToText(), file);
 }
 
+TEST_F(Clipboard, ACopyWhoseNameIsNoIdentifierWithoutTheMarkerGetsANewOne)
+{
+    diagram->PasteText("object TatDiagram\r\n  object ___8Block: TDiagramBlock\r\n  end\r\nend\r\n");
+    ASSERT_EQ(diagram->DControlCount(), 1);
+    EXPECT_EQ(diagram->DControls(0)->Name(), "DiagramBlock1");
+}
+
 TEST_F(Clipboard, APasteOfNoObjectsChangesNothing)
 {
     AddBlock(0, 0);
