@@ -210,8 +210,18 @@ void ReadStreamWith(TDiagramDocument& diagram, const std::function<void(TStreamR
         }
         restore();
     }
-    if (diagram.LoadDepth() == 0)
+    if (diagram.LoadDepth() == 0) {
         RerouteAllAnchoredLines(diagram);
+        // Lines take their routes once reading is over, after the diagram
+        // last fitted its view, and a route may reach above or left of the
+        // origin: the drawing is brought back as after any change. A shift
+        // keeps the scroll ranges it was measured with, so that the picture
+        // stays; with nothing on screen yet, the view is measured once more
+        // where the drawing now lies, and what is saved next is what reading
+        // the same file again gives.
+        diagram.UpdateExtent();
+        diagram.UpdateExtent();
+    }
 }
 
 } // namespace

@@ -67,6 +67,32 @@ std::int64_t IntegerLimit(const TPropInfo& p)
     return it->second;
 }
 
+// The position and size properties of a class. One of them set can move
+// another (a block given a negative height keeps its size and moves its top
+// up instead), so after each the whole set is checked again.
+struct TLimitedProp {
+    const TPropInfo* Prop;
+    std::int64_t Limit;
+};
+const std::vector<TLimitedProp>& GeometryProps(const TClassInfo& info)
+{
+    static std::unordered_map<const TClassInfo*, std::vector<TLimitedProp>> cache;
+    const auto [it, made] = cache.try_emplace(&info);
+    std::vector<TLimitedProp>& props = it->second;
+    if (made) {
+        auto add = [&](const TPropInfo* p) {
+            const std::int64_t limit = IntegerLimit(*p);
+            if (p->Kind == TPropKind::Integer && p->GetOrd && limit != std::numeric_limits<std::int64_t>::max())
+                props.push_back({p, limit});
+        };
+        for (const TPropInfo* p : info.Published)
+            add(p);
+        for (const TPropInfo* p : info.AllExtras())
+            add(p);
+    }
+    return props;
+}
+
 // A property path as found on an object of a class: each step's class and
 // property, the settings objects passed through first. Files repeat a few
 // dozen paths over thousands of objects; the path is split and looked up
@@ -310,11 +336,17 @@ void TStreamReader::ReadObject(const TStreamObject& block)
     control->SetComponentStateFlag(csReading, true);
     try {
         if (!block.Name.isEmpty()) {
-            if (!FReservedName.isEmpty() && block.Name.compare(FReservedName, Qt::CaseInsensitive) == 0)
-                throw EComponentError(QString("A component named %1 already exists").arg(block.Name));
-            AtLine([&] { control->SetName(block.Name); });
+            QString name = block.Name;
+            if (!FNameMarker.isEmpty() && !name.startsWith(FNameMarker)) {
+                FMarkedNames.insert(name.toLower());
+                name = FNameMarker + name;
+            }
+            const bool taken = FDiagram.Owner() && FDiagram.Owner()->FindComponent(name);
+            if (taken || (!FReservedName.isEmpty() && name.compare(FReservedName, Qt::CaseInsensitive) == 0))
+                throw EComponentError(QString("A component named %1 already exists").arg(ShownName(name)));
+            AtLine([&] { control->SetName(name); });
         }
-        ReadProperties(*control, control->Name(), block.Properties);
+        ReadProperties(*control, ShownName(control->Name()), block.Properties);
         control->SetComponentStateFlag(csReading, false);
         FLine = block.Line;
         AtLine([&] { control->SetDiagram(&FDiagram); });
@@ -388,9 +420,11 @@ TComponent* TStreamReader::FindReferenced(const QString& name) const
 {
     // References are written with the owner window's name in front; a
     // reader also accepts them without it.
-    const QString objectName = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
+    QString objectName = name.mid(name.lastIndexOf(QLatin1Char('.')) + 1);
     if (objectName.isEmpty())
         return nullptr;
+    if (!FMarkedNames.isEmpty() && FMarkedNames.contains(objectName.toLower()))
+        objectName = FNameMarker + objectName;
     if (TComponent* owner = FDiagram.Owner()) {
         TComponent* found = owner->FindComponent(objectName);
         return dynamic_cast<TDiagramControl*>(found);
@@ -399,6 +433,13 @@ TComponent* TStreamReader::FindReferenced(const QString& name) const
         if (FDiagram.DControls(i)->Name().compare(objectName, Qt::CaseInsensitive) == 0)
             return FDiagram.DControls(i);
     return nullptr;
+}
+
+QString TStreamReader::ShownName(const QString& name) const
+{
+    if (!FNameMarker.isEmpty() && name.startsWith(FNameMarker))
+        return name.mid(FNameMarker.size());
+    return name;
 }
 
 int& TStreamReader::Generation(const TCollection* collection)
@@ -575,12 +616,17 @@ void TStreamReader::ApplyValue(TPersistent& instance, const TPropInfo& p, const 
         // Checked as written: the unsigned reading of 32-bit values is no
         // way to reach a position.
         const std::int64_t written = v.Kind == TStreamValue::vaInteger ? v.Int : value;
-        if (p.Kind == TPropKind::Integer) {
-            const std::int64_t limit = IntegerLimit(p);
-            if (written > limit || written < -limit)
-                InvalidValue();
-        }
+        const std::int64_t limit = p.Kind == TPropKind::Integer ? IntegerLimit(p) : std::numeric_limits<std::int64_t>::max();
+        if (written > limit || written < -limit)
+            InvalidValue();
         p.SetOrd(instance, value);
+        if (limit != std::numeric_limits<std::int64_t>::max()) {
+            for (const TLimitedProp& other : GeometryProps(instance.ClassInfo())) {
+                const std::int64_t now = other.Prop->GetOrd(instance);
+                if (now > other.Limit || now < -other.Limit)
+                    InvalidValue();
+            }
+        }
         return;
     }
     }

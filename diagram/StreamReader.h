@@ -1,6 +1,7 @@
 #pragma once
 // The second stage of reading: a parsed tree is applied to live objects
 // through their property tables. No class has reading code of its own.
+#include <QSet>
 #include <QString>
 #include <cstdint>
 #include <utility>
@@ -57,6 +58,13 @@ public:
     // property (or of the item's property) that failed.
     void ReadProperties(TPersistent& instance, const QString& objectName, const std::vector<TStreamProperty>& properties);
 
+    // For pasting: every object is read under a name that starts with
+    // `marker`, as the program's own copies are named. An object named
+    // without it takes it, and references by its plain name find it, so a
+    // diagram text with plain names pastes as a copy does. Messages name the
+    // objects without the marker, as the user knows them.
+    void SetNameMarker(const QString& marker) { FNameMarker = marker; }
+
     const std::vector<TDiagramControl*>& ObjectsRead() const { return FObjects; }
     // Tells every object read that reading is over (ResolveReferences does;
     // callers whose reading failed call it for the objects that stay).
@@ -90,12 +98,16 @@ private:
     void ApplyProperty(TPersistent& instance, const TStreamProperty& property);
     void ApplyValue(TPersistent& instance, const TPropInfo& prop, const TStreamValue& value);
     TComponent* FindReferenced(const QString& name) const;
+    // An object's name as messages give it.
+    QString ShownName(const QString& name) const;
     // Runs a step of reading; its errors are given the current line.
     template <class F>
     void AtLine(F&& step);
 
     TDiagramDocument& FDiagram;
     QString FReservedName;
+    QString FNameMarker;
+    QSet<QString> FMarkedNames;  // in lower case: names the marker was added to
     std::vector<TDiagramControl*> FObjects;
     std::vector<int> FObjectLines;  // the header line of each object read
     std::size_t FFinished = 0;      // objects told that reading is over

@@ -92,6 +92,10 @@ private:
     void NextBlock(qsizetype size);
     void Append(const char* text, qsizetype size)
     {
+        // Nothing to copy may come with no text and no block yet, and
+        // memcpy wants real pointers even for no bytes.
+        if (size == 0)
+            return;
         std::memcpy(Room(size), text, std::size_t(size));
         FLength += size;
     }

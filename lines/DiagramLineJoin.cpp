@@ -1,6 +1,7 @@
 #include "lines/DiagramLineJoin.h"
 
 #include "diagram/BlockDrawer.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/LinkPoint.h"
 
 const TClassInfo& TDiagramLineJoin::StaticClassInfo()
@@ -87,6 +88,15 @@ void TDiagramLineJoin::AnchorMoved(TLinkPoint* linkPoint, bool)
     const TPoint from = FAnchorPosition;
     FAnchorPosition = p;
     MoveBy(p.X - from.X, p.Y - from.Y);
+}
+
+void TDiagramLineJoin::MoveBy(int dx, int dy)
+{
+    // The diagram shifting every object to the origin moves the anchor by as
+    // much: the join has already gone with it and must not follow it again.
+    if (TDiagramDocument* d = Diagram(); d && d->Moving() && d->LoadDepth() > 0)
+        FAnchorPosition = {FAnchorPosition.X + dx, FAnchorPosition.Y + dy};
+    TCustomDiagramBlock::MoveBy(dx, dy);
 }
 
 void TDiagramLineJoin::Loaded()

@@ -22,6 +22,7 @@ public:
     void AnchorChanged(TLinkPoint* linkPoint) override;
     void AnchorMoved(TLinkPoint* linkPoint, bool detached) override;
     void Loaded() override;
+    void MoveBy(int dx, int dy) override;
 
 private:
     void AnchorResolved();

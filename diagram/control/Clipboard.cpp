@@ -142,12 +142,17 @@ void TatDiagram::PasteText(const QByteArray& text)
         TComponentStateScope loadingFlag(*this, csLoading);
         TComponentStateScope readingFlag(*this, csReading);
         TStreamReader reader(*this, Name());
+        // Copies are told from the objects already here by the marker; a
+        // text with plain names (a file's text) is read as a copy too.
+        reader.SetNameMarker(ClipboardMarker);
         // The settings in the text are never applied: pasting keeps the
         // diagram's own zoom, rulers, grid and background.
         try {
             for (const TStreamObject& child : root.Children) {
                 try {
                     reader.ReadObject(child);
+                } catch (const ELineReadError& e) {
+                    throw EReadError(QString("%1 on line %2").arg(e.Message()).arg(e.Line()));
                 } catch (const EDiagramError& e) {
                     throw EReadError(QString("%1 on line %2").arg(e.Message()).arg(child.Line));
                 }
@@ -169,6 +174,9 @@ void TatDiagram::PasteText(const QByteArray& text)
         }
         pasted = reader.ObjectsRead();
     }
+    // A text of no objects leaves the document as it was.
+    if (pasted.empty())
+        return;
 
     // From here on the paste is in: settling the copies in and telling the
     // program about them is one change and one undo step, whatever the
@@ -182,14 +190,19 @@ void TatDiagram::PasteText(const QByteArray& text)
         // Side lines joined to pasted blocks keep the orientations read with
         // them while those blocks step aside.
         LoadingGuard settling(*this);
-        // Copies take their old names back, or new ones when the originals are still here.
+        // Copies take their old names back, or new ones when the originals
+        // are still here; a copy without a name is given one.
         std::unordered_set<const TDiagramControl*> pastedSet(pasted.begin(), pasted.end());
         for (TDiagramControl* c : FDControls) {
-            if (!pastedSet.count(c) || !c->Name().startsWith(ClipboardMarker))
+            if (!pastedSet.count(c))
                 continue;
-            QString name = c->Name().mid(ClipboardMarker.size());
+            QString name = c->Name();
+            if (name.startsWith(ClipboardMarker))
+                name = name.mid(ClipboardMarker.size());
             TComponent* owner = c->Owner();
-            if (name.isEmpty() || (owner && owner->FindComponent(name)))
+            // A name that began with a digit behind the marker is no name a
+            // file can hold.
+            if (name.isEmpty() || name[0].isDigit() || (owner && owner->FindComponent(name)))
                 name = MakeUniqueName(c);
             c->SetName(name);
             renamed.push_back(c);

@@ -160,8 +160,11 @@ void TDiagramScrollBar::Update(int viewSize)
     FPageIncrement = FViewSize * 9 / 10;
     if (FSmooth)
         FIncrement = std::max(1, FPageIncrement / 10);
-    // Re-applying the position clamps it to the new range.
-    ApplyPosition(FPosition, false);
+    // Re-applying the position clamps it to the new range. While the diagram
+    // loads, the range is not known yet: a position read from the file waits
+    // for the drawing it scrolls.
+    if (!FDiagram->IsLoading())
+        ApplyPosition(FPosition, false);
     // Flat-style settings (Style, Size, ThumbSize, Color) have no Qt counterpart
     // on this platform: they are kept for the stream only.
     if (TDiagramViewHost* host = FDiagram->Host())

@@ -241,11 +241,16 @@ TEST_F(Clipboard, AFailedPasteLeavesTheDiagramAsItWas)
         {"syntax", "object atDiagram1: TatDiagram\n  object ___X: TDiagramBlock\n    Left = \nend\n", "line"},
         {"unknown class", "object atDiagram1: TatDiagram\n  object ___X: TDiagramBlock\n  end\n  object ___Y: TNoSuchBlock\n  end\nend\n",
          "Class TNoSuchBlock not found on line 4"},
-        // The second object fails after the first was read.
+        // The second object fails after the first was read; the message
+        // names it as the user knows it, with the line of the bad value.
         {"bad value", "object atDiagram1: TatDiagram\n  object ___A: TDiagramBlock\n  end\n  object ___B: TDiagramBlock\n    Left = 'x'\n  end\nend\n",
-         "on line 4"},
+         "Error reading B.Left: Invalid property value on line 5"},
         {"broken reference", "object atDiagram1: TatDiagram\n  object ___L: TDiagramSideLine\n    LinkPoints = <\n      item\n        Anchor = 12\n      end>\n  end\nend\n",
-         "on line 2"},
+         "Error reading L.LinkPoints: Invalid property value on line 5"},
+        {"plain name, bad value", "object atDiagram1: TatDiagram\n  object B: TDiagramBlock\n    Top = 1\n    Left = 'x'\n  end\nend\n",
+         "Error reading B.Left: Invalid property value on line 4"},
+        {"one name twice", "object atDiagram1: TatDiagram\n  object ___A: TDiagramBlock\n  end\n  object A: TDiagramBlock\n  end\nend\n",
+         "A component named A already exists on line 4"},
     };
     for (const Case& c : cases) {
         modified = 0;
@@ -267,6 +272,56 @@ TEST_F(Clipboard, AFailedPasteLeavesTheDiagramAsItWas)
     // The good text still pastes afterwards.
     diagram->PasteText(good);
     EXPECT_EQ(diagram->DControlCount(), 3);
+}
+
+// A diagram file's text, copied from a text editor, has plain names: its
+// objects are copies all the same, renamed where the names are taken, and
+// its lines join its own blocks.
+TEST_F(Clipboard, ATextWithPlainNamesPastesAsACopy)
+{
+    TDiagramBlock* a = AddBlock(0, 0);
+    TDiagramBlock* b = AddBlock(300, 100);
+    Connect(a, b);
+    const QByteArray file = diagram->SaveToText();
+    diagram->PushUndoStack("start");
+    modified = 0;
+    inserted = 0;
+    diagram->PasteText(file);
+    ASSERT_EQ(diagram->DControlCount(), 6);
+    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(inserted, 3);
+    EXPECT_EQ(diagram->SelectedCount(), 3);
+    auto* line = Named<TDiagramSideLine>("DiagramSideLine2");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(AnchorOf(line->SourceLinkPoint()), Named<TDiagramControl>("DiagramBlock3"));
+    EXPECT_EQ(AnchorOf(line->TargetLinkPoint()), Named<TDiagramControl>("DiagramBlock4"));
+    EXPECT_EQ(Named<TDiagramBlock>("DiagramBlock3")->Left(), 20);
+    // Into an empty diagram the names are free and stay.
+    TComponent other;
+    other.SetName("Form1");
+    auto* target = new TatDiagram(&other);
+    target->PasteText(file);
+    EXPECT_EQ(target->SaveToText(), file);
+}
+
+TEST_F(Clipboard, ACopyWhoseNameIsNoIdentifierWithoutTheMarkerGetsANewOne)
+{
+    diagram->PasteText("object TatDiagram\r\n  object ___8Block: TDiagramBlock\r\n  end\r\nend\r\n");
+    ASSERT_EQ(diagram->DControlCount(), 1);
+    EXPECT_EQ(diagram->DControls(0)->Name(), "DiagramBlock1");
+}
+
+TEST_F(Clipboard, APasteOfNoObjectsChangesNothing)
+{
+    AddBlock(0, 0);
+    diagram->PushUndoStack("start");
+    modified = 0;
+    inserted = 0;
+    diagram->PasteText("object atDiagram1: TatDiagram\n  Zoom = 50\nend\n");
+    EXPECT_EQ(modified, 0);
+    EXPECT_EQ(inserted, 0);
+    EXPECT_EQ(diagram->NextUndoAction(), "start");
+    EXPECT_EQ(diagram->DControlCount(), 1);
 }
 
 // One object of each newer kind, shaped away from its start values, so a

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "StreamTestSupport.h"
+#include "fuzz/FuzzRoundTrip.h"
 #include "diagram/TextCell.h"
 #include "diagram/Errors.h"
 #include "diagram/StreamParser.h"
@@ -502,6 +503,13 @@ TEST_F(StreamReader, NumberLimits)
         {"Tag = 2147483647", {}, "Tag = 2147483647"},
         {"Tag = 2147483648", {}, "Tag = -2147483648"},
         {"Tag = 4294967296", "Error reading B.Tag: " + invalid, {}},
+        // A negative size keeps the size and moves the block's edge instead:
+        // moved beyond the limit, the edge could not be read back.
+        {"Top = -500000000\r\n    Height = -500000000", "Error reading B.Height: " + invalid, {}},
+        {"Left = -500000000\r\n    Width = -1", "Error reading B.Width: " + invalid, {}},
+        {"TextCells = <\r\n      item\r\n        Top = -500000000\r\n        Height = -10\r\n      end>",
+         "Error reading B.TextCells: " + invalid, {}},
+        {"Top = -400000000\r\n    Height = -100000000", {}, "Height = 100000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.constData());
@@ -513,6 +521,50 @@ TEST_F(StreamReader, NumberLimits)
         if (!c.written.isEmpty())
             EXPECT_TRUE(saved.contains("    " + c.written + "\r\n")) << saved.constData();
         EXPECT_EQ(LoadError(saved), "");
+        EXPECT_EQ(diagram->SaveToText(), saved);
+    }
+}
+
+// What the program saves must open again, and saving it again must give the
+// same text, whatever the loader accepted in the first place.
+TEST(StreamRoundTrip, SavedTextReadsBackAndSavesTheSame)
+{
+    RegisterDiagramLibraries();
+    const QByteArray blocks = "  object B1: TDiagramBlock\r\n    Left = 0\r\n    Top = 0\r\n    Width = 100\r\n"
+                              "    Height = 50\r\n    LinkPoints = <\r\n      item\r\n        OrX = 50\r\n"
+                              "        Orientation = aoUp\r\n      end>\r\n  end\r\n"
+                              "  object B2: TDiagramBlock\r\n    Left = 200\r\n    Top = 0\r\n    Width = 100\r\n"
+                              "    Height = 50\r\n    LinkPoints = <\r\n      item\r\n        OrX = 50\r\n"
+                              "        Orientation = aoUp\r\n      end>\r\n  end\r\n";
+    const QByteArray ends = "    LinkPoints = <\r\n      item\r\n        Anchor = Form1.B1\r\n        AnchorIndex = 0\r\n"
+                            "      end\r\n      item\r\n        Anchor = Form1.B2\r\n        AnchorIndex = 0\r\n"
+                            "      end>\r\n";
+    struct Case {
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        // Routed once reading is over, the line goes up from both blocks,
+        // above the origin, where the drawing had already been fitted.
+        {"side line without handles", "object TatDiagram\r\n" + blocks
+             + "  object L1: TDiagramSideLine\r\n" + ends + "  end\r\nend\r\n"},
+        // Shifted down while loading: the view follows the drawing as far as
+        // it can scroll, and no further than the same drawing read again.
+        {"handle above the origin", "object TatDiagram\r\n" + blocks
+             + "  object L1: TDiagramLine\r\n    Handles = <\r\n      item\r\n        OrX = 50\r\n"
+               "        OrY = -15\r\n      end\r\n      item\r\n        OrX = 250\r\n        OrY = -15\r\n"
+               "      end>\r\n  end\r\nend\r\n"},
+        {"position read beside a shift", "object TatDiagram\r\n  VertScrollBar.Position = 30\r\n" + blocks
+             + "  object L1: TDiagramLine\r\n    Handles = <\r\n      item\r\n        OrX = 50\r\n"
+               "        OrY = -15\r\n      end\r\n      item\r\n        OrX = 250\r\n        OrY = 900\r\n"
+               "      end>\r\n  end\r\nend\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QByteArray> first = fuzzroundtrip::LoadAndSave(c.text);
+        ASSERT_TRUE(first.has_value());
+        const std::optional<QByteArray> second = fuzzroundtrip::LoadAndSave(*first);
+        ASSERT_TRUE(second.has_value()) << first->constData();
+        EXPECT_EQ(*second, *first);
     }
 }
 

@@ -339,11 +339,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadingSideLines, ::testing::Values(
         "    LinkPoints = <\n      item\n        Anchor = Form1.FlowActionBlock1\n        AnchorIndex = 1\n      end\n"
         "      item\n        Anchor = Form1.FlowActionBlock2\n        AnchorIndex = 3\n      end>\n  end\nend\n",
         "DiagramSideLine1", {{50, 50}, {205, 87}, {360, 106}, {340, 125}}, {"first", "second", "third", "fourth"}},
+    // The default route rises above the origin; once reading is over the
+    // drawing is brought down to it, as after any change.
     ReadRouteCase{"AFreeLineKeepsItsDefaultRoute",
         "object TatDiagram\n  object DiagramSideLine1: TDiagramSideLine\n    Orientation1 = aoUp\n  end\nend\n",
-        "DiagramSideLine1", {{0, 0}, {50, -20}, {100, 50}}, {"", "", ""}},
+        "DiagramSideLine1", {{0, 20}, {50, 0}, {100, 70}}, {"", "", ""}},
     // Line 2 is read before the line its start is attached to, and meets
-    // that line's end where it finally is.
+    // that line's end where it finally is (the drawing then moves 20 right
+    // and down, back to the origin).
     ReadRouteCase{"ALineOnTheEndOfALineReadLater",
         "object TatDiagram\n" QM_FLOW_BLOCK("FlowActionBlock1", 0, 0)
         "  object DiagramSideLine2: TDiagramSideLine\n"
@@ -352,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadingSideLines, ::testing::Values(
         "  object DiagramSideLine1: TDiagramSideLine\n"
         "    LinkPoints = <\n      item\n        Anchor = Form1.FlowActionBlock1\n        AnchorIndex = 2\n      end\n"
         "      item\n      end>\n  end\nend\n",
-        "DiagramSideLine2", {{0, 25}, {25, -20}, {50, 0}}, {"", "", ""}}),
+        "DiagramSideLine2", {{20, 45}, {45, 0}, {70, 20}}, {"", "", ""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #undef QM_FLOW_BLOCK
@@ -368,11 +371,14 @@ TEST_F(SideLines, AJoinOnALineEndFollowsItAsTheLineIsRead)
                           "    LinkPoints = <\n      item\n        Anchor = Form1.FlowActionBlock1\n"
                           "        AnchorIndex = 2\n      end\n      item\n      end>\n  end\nend\n");
     auto* join = dynamic_cast<TCustomDiagramBlock*>(form->FindComponent("DiagramLineJoin1"));
+    auto* block = dynamic_cast<TCustomDiagramBlock*>(form->FindComponent("FlowActionBlock1"));
     ASSERT_NE(join, nullptr);
+    ASSERT_NE(block, nullptr);
     // The line's start went from its default place (0, 0) to the block's
-    // left side (0, 25); the join moved with it.
-    EXPECT_EQ(join->Left(), 10);
-    EXPECT_EQ(join->Top(), 35);
+    // left side (0, 25); the join moved with it. (The line leaves the block
+    // to the left, and the whole drawing then moves right to the origin.)
+    EXPECT_EQ(join->Left() - block->Left(), 10);
+    EXPECT_EQ(join->Top() - block->Top(), 35);
 }
 
 } // namespace
