@@ -57,7 +57,7 @@ TEST(Desktop, InstallPutsEverythingWhereTheDesktopLooks)
         if (QStandardPaths::findExecutable(tool).isEmpty())
             missing << QString("%1 (%2)").arg(tool, package);
     if (!missing.isEmpty())
-        GTEST_SKIP() << "not installed: " << missing.join(", ").toStdString() << "; the test command installs them";
+        GTEST_SKIP() << "not installed: " << missing.join(", ").toStdString() << "; scripts/install-deps.sh test installs what is missing";
     const QString updateDatabase = QStandardPaths::findExecutable("update-mime-database");
     const QString query = QStandardPaths::findExecutable("xdg-mime");
     ASSERT_EQ(RunTool(updateDatabase, {root.filePath("share/mime")}).exitCode, 0);
