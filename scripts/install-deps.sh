@@ -16,12 +16,13 @@ case "$profile" in
   editor) ;;
   # The tests also start a real X server (the clipboard between two
   # programs) and a real print spooler whose PDF output they read back; the
-  # desktop files are checked with the freedesktop tools after an install.
+  # desktop files are checked with the freedesktop tools after an install
+  # (xdg-mime asks GLib's gio, from libglib2.0-bin, for a file's type).
   # PDF export is checked in compact and Type 1 faces by a second reader
   # (mupdf) and a structural check (qpdf).
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev
                    xvfb xauth xclip cups printer-driver-cups-pdf poppler-utils
-                   shared-mime-info xdg-utils
+                   shared-mime-info xdg-utils libglib2.0-bin
                    fonts-urw-base35 mupdf-tools qpdf) ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
   *) echo "usage: $0 [editor|test|fuzz]" >&2; exit 2 ;;

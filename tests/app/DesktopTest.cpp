@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <utility>
+
 #include "app/Libraries.h"
 #include "output/ToolRun.h"
 #include "tests/app/ScriptedForm.h"
@@ -47,10 +49,17 @@ TEST(Desktop, InstallPutsEverythingWhereTheDesktopLooks)
         EXPECT_EQ(icon.size(), QSize(size, size)) << size;
     }
 
+    // xdg-mime answers a GNOME desktop through gio; without gio it prints
+    // nothing and still succeeds, so each tool is looked for beforehand.
+    QStringList missing;
+    for (const auto& [tool, package] : {std::pair{"update-mime-database", "shared-mime-info"},
+                                        std::pair{"xdg-mime", "xdg-utils"}, std::pair{"gio", "libglib2.0-bin"}})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            missing << QString("%1 (%2)").arg(tool, package);
+    if (!missing.isEmpty())
+        GTEST_SKIP() << "not installed: " << missing.join(", ").toStdString() << "; scripts/install-deps.sh test installs what is missing";
     const QString updateDatabase = QStandardPaths::findExecutable("update-mime-database");
     const QString query = QStandardPaths::findExecutable("xdg-mime");
-    if (updateDatabase.isEmpty() || query.isEmpty())
-        GTEST_SKIP() << "shared-mime-info and xdg-utils are not installed";
     ASSERT_EQ(RunTool(updateDatabase, {root.filePath("share/mime")}).exitCode, 0);
 
     RegisterDiagramLibraries();

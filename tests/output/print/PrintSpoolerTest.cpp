@@ -12,6 +12,9 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "diagram/Errors.h"
 #include "output/preview/DiagramPreview.h"
 #include "tests/diagram/output/OutputFixture.h"
@@ -22,8 +25,13 @@ using namespace outputtest;
 namespace {
 
 // Where cups-pdf puts its files: "Out" of its configuration, ${HOME}/PDF by default.
+// cups-pdf takes the home and name of the job's owner from the user database,
+// not from this process's environment, where HOME may be unset or elsewhere.
 QString CupsPdfFolder()
 {
+    const passwd* owner = ::getpwuid(::getuid());
+    const QString home = owner ? QFile::decodeName(owner->pw_dir) : QDir::homePath();
+    const QString user = owner ? QFile::decodeName(owner->pw_name) : qEnvironmentVariable("USER", "root");
     QString out = "${HOME}/PDF";
     QFile conf("/etc/cups/cups-pdf.conf");
     if (conf.open(QIODevice::ReadOnly)) {
@@ -31,8 +39,8 @@ QString CupsPdfFolder()
             if (line.startsWith("Out "))
                 out = line.mid(4).trimmed();
     }
-    out.replace("${HOME}", QDir::homePath());
-    out.replace("${USER}", qEnvironmentVariable("USER", "root"));
+    out.replace("${HOME}", home);
+    out.replace("${USER}", user);
     return out;
 }
 
