@@ -7,15 +7,9 @@
 // gives the diagram of before. Anything else (a crash, a hang, another kind
 // of failure) is a finding.
 #include <QByteArray>
-#include <QList>
-#include <algorithm>
-#include <utility>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
-#include "diagram/Component.h"
-#include "diagram/control/Diagram.h"
+#include "fuzz/FuzzDiagram.h"
 #include "diagram/Errors.h"
 #include "app/Libraries.h"
 
@@ -51,19 +45,7 @@ end
 
 [[noreturn]] inline void Finding(const char* what, const QByteArray& expected, const QByteArray& got)
 {
-    // Where the diagram parts from what it should be, with a few lines around.
-    const QList<QByteArray> a = expected.split('\n');
-    const QList<QByteArray> b = got.split('\n');
-    qsizetype at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at])
-        ++at;
-    std::fprintf(stderr, "paste: %s, from line %d\n", what, int(at + 1));
-    for (const auto& [name, lines] : {std::pair{"expected", &a}, std::pair{"got", &b}}) {
-        std::fprintf(stderr, "--- %s\n", name);
-        for (qsizetype i = std::max<qsizetype>(0, at - 3); i < std::min(lines->size(), at + 4); ++i)
-            std::fprintf(stderr, "%s\n", lines->at(i).trimmed().constData());
-    }
-    std::abort();
+    fuzzdiagram::Finding("paste", what, "expected", expected, "got", got);
 }
 
 // The paste of `text`: true when it landed, false when it was refused with
@@ -86,10 +68,8 @@ inline bool Paste(TatDiagram& diagram, const QByteArray& text)
 inline void FuzzPaste(const std::uint8_t* data, std::size_t size)
 {
     RegisterDiagramLibraries();
-    TComponent form;
-    form.SetName("Form1");
-    auto* diagram = new TatDiagram(&form);
-    diagram->SetName("atDiagram1");
+    fuzzdiagram::TOpenDiagram open;
+    TatDiagram* diagram = open.Diagram;
     diagram->LoadFromText(fuzzclipboard::Document);
     // As opening a file does: the history starts at the document read.
     diagram->ClearUndoStack();
@@ -102,12 +82,9 @@ inline void FuzzPaste(const std::uint8_t* data, std::size_t size)
     if (!fuzzclipboard::Paste(*diagram, text))
         fuzzclipboard::Finding("a text that pasted once is refused the second time", {}, text);
     const QByteArray both = diagram->SaveToText();
-    TComponent otherForm;
-    otherForm.SetName("Form1");
-    auto* reread = new TatDiagram(&otherForm);
-    reread->SetName("atDiagram1");
+    fuzzdiagram::TOpenDiagram reread;
     try {
-        reread->LoadFromText(both);
+        reread.Diagram->LoadFromText(both);
     } catch (const EDiagramError&) {
         fuzzclipboard::Finding("the diagram with the pastes does not read back", {}, both);
     }

@@ -7,8 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "diagram/Component.h"
-#include "diagram/control/Diagram.h"
+#include "fuzz/FuzzDiagram.h"
 #include "diagram/Errors.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
@@ -16,10 +15,8 @@
 inline void FuzzLoadDiagram(const std::uint8_t* data, std::size_t size)
 {
     RegisterDiagramLibraries();
-    TComponent form;
-    form.SetName("Form1");
-    auto* diagram = new TatDiagram(&form);
-    diagram->SetName("atDiagram1");
+    fuzzdiagram::TOpenDiagram open;
+    TatDiagram* diagram = open.Diagram;
     const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
     bool loaded = false;
     try {

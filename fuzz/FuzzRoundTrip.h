@@ -6,37 +6,19 @@
 // finding, as is a crash, a hang or any failure other than a reading error
 // of the first load.
 #include <QByteArray>
-#include <QList>
-#include <algorithm>
-#include <utility>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 
-#include "diagram/Component.h"
-#include "diagram/control/Diagram.h"
+#include "fuzz/FuzzDiagram.h"
 #include "diagram/Errors.h"
 #include "app/Libraries.h"
 
 namespace fuzzroundtrip {
 
-// A diagram as the program holds one: owned by its window "Form1".
-struct TOpenDiagram {
-    TComponent Form;
-    TatDiagram* Diagram;
-    TOpenDiagram() : Diagram(new TatDiagram(&Form))
-    {
-        Form.SetName("Form1");
-        Diagram->SetName("atDiagram1");
-    }
-};
-
 // The text a load of `text` saves, or none when the text is refused.
 inline std::optional<QByteArray> LoadAndSave(const QByteArray& text)
 {
-    TOpenDiagram open;
+    fuzzdiagram::TOpenDiagram open;
     try {
         open.Diagram->LoadFromText(text);
     } catch (const EDiagramError&) {
@@ -47,19 +29,7 @@ inline std::optional<QByteArray> LoadAndSave(const QByteArray& text)
 
 [[noreturn]] inline void Finding(const char* what, const QByteArray& first, const QByteArray& second)
 {
-    // Where the two saves part, with a few lines around.
-    const QList<QByteArray> a = first.split('\n');
-    const QList<QByteArray> b = second.split('\n');
-    qsizetype at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at])
-        ++at;
-    std::fprintf(stderr, "round trip: %s, from line %d\n", what, int(at + 1));
-    for (const auto& [name, lines] : {std::pair{"first", &a}, std::pair{"second", &b}}) {
-        std::fprintf(stderr, "--- %s save\n", name);
-        for (qsizetype i = std::max<qsizetype>(0, at - 3); i < std::min(lines->size(), at + 4); ++i)
-            std::fprintf(stderr, "%s\n", lines->at(i).trimmed().constData());
-    }
-    std::abort();
+    fuzzdiagram::Finding("round trip", what, "first save", first, "second save", second);
 }
 
 } // namespace fuzzroundtrip
