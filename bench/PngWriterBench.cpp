@@ -46,8 +46,10 @@ void BM_PngWriterBands(benchmark::State& state)
         out.seek(0);
         TPngWriter png(&out, source.width(), source.height(), source.format());
         while (!png.AtEnd()) {
-            for (int y = png.NextTop(); y < png.NextTop() + png.NextRows(); ++y)
-                std::memcpy(png.Picture().scanLine(y), source.constScanLine(y), std::size_t(source.bytesPerLine()));
+            // The band's image holds only its own rows.
+            const int top = png.NextTop();
+            for (int row = 0; row < png.NextRows(); ++row)
+                std::memcpy(png.Picture().scanLine(row), source.constScanLine(top + row), std::size_t(source.bytesPerLine()));
             png.Submit();
         }
         png.Finish();
