@@ -8,6 +8,7 @@
 // of failure) is a finding.
 #include <QByteArray>
 #include <cstdint>
+#include <string>
 
 #include "fuzz/FuzzDiagram.h"
 #include "diagram/Errors.h"
@@ -85,8 +86,9 @@ inline void FuzzPaste(const std::uint8_t* data, std::size_t size)
     fuzzdiagram::TOpenDiagram reread;
     try {
         reread.Diagram->LoadFromText(both);
-    } catch (const EDiagramError&) {
-        fuzzclipboard::Finding("the diagram with the pastes does not read back", {}, both);
+    } catch (const EDiagramError& error) {
+        const std::string what = "the diagram with the pastes does not read back: " + error.Message().toStdString();
+        fuzzclipboard::Finding(what.c_str(), {}, both);
     }
     if (pasted > 0) {
         diagram->Undo();

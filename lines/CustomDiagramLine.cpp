@@ -240,6 +240,13 @@ void TCustomDiagramLine::Loaded()
 {
     TDiagramControl::Loaded();
     UpdateLinkedPosition();
+    // Reading the handles places a cell along each segment; a line read
+    // without handles but with fewer cells gets the missing ones now, so that
+    // what it saves reads back the same. Cells beyond its route stay: a side
+    // line keeps them until its route after reading is known.
+    const int wanted = FTextCellMode == 1 ? 1 : std::max(0, int(FPoints.size()) - 1);
+    if (TextCells()->Count() < wanted)
+        UpdateCells();
 }
 
 void TCustomDiagramLine::HandlesChanged()

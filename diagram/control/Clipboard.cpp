@@ -9,6 +9,7 @@
 
 #include "blocks/CustomDiagramBlock.h"
 #include "diagram/control/Diagram.h"
+#include "diagram/GeometryLimits.h"
 #include "diagram/EditStep.h"
 #include "diagram/Errors.h"
 #include "diagram/Registry.h"
@@ -224,8 +225,11 @@ void TatDiagram::PasteText(const QByteArray& text)
                 // Only other blocks count.
                 if (block->Visible())
                     taken.erase(taken.find({block->Left(), block->Top()}));
+                // Never past where a file can hold a position: there it
+                // stays, rather than make a diagram that cannot be saved and
+                // read back.
                 TPoint at{block->Left(), block->Top()};
-                while (taken.count(at))
+                while (taken.count(at) && at.X <= qm::MaxCoordinate - 20 && at.Y <= qm::MaxCoordinate - 20)
                     at = {at.X + 20, at.Y + 20};
                 if (at.X != block->Left() || at.Y != block->Top())
                     block->SetBounds(at.X, at.Y, block->Width(), block->Height());

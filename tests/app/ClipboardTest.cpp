@@ -311,6 +311,22 @@ TEST_F(Clipboard, ACopyWhoseNameIsNoIdentifierWithoutTheMarkerGetsANewOne)
     EXPECT_EQ(diagram->DControls(0)->Name(), "DiagramBlock1");
 }
 
+// A copy pasted onto its original steps aside, but never past where a file
+// can hold a position: the diagram must still save and read back.
+TEST_F(Clipboard, ACopyAtTheEdgeOfTheDrawingStaysWhereAFileCanHoldIt)
+{
+    const QByteArray copy = "object TatDiagram\r\n  object ___B: TDiagramBlock\r\n    Left = 20\r\n"
+                            "    Top = 500000000\r\n    Width = 100\r\n    Height = 50\r\n  end\r\nend\r\n";
+    diagram->PasteText(copy);
+    diagram->PasteText(copy);
+    ASSERT_EQ(diagram->DControlCount(), 2);
+    const QByteArray saved = diagram->SaveToText();
+    TComponent other;
+    other.SetName("Form1");
+    auto* reread = new TatDiagram(&other);
+    EXPECT_NO_THROW(reread->LoadFromText(saved));
+}
+
 TEST_F(Clipboard, APasteOfNoObjectsChangesNothing)
 {
     AddBlock(0, 0);

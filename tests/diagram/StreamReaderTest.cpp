@@ -557,6 +557,10 @@ TEST(StreamRoundTrip, SavedTextReadsBackAndSavesTheSame)
              + "  object L1: TDiagramLine\r\n    Handles = <\r\n      item\r\n        OrX = 50\r\n"
                "        OrY = -15\r\n      end\r\n      item\r\n        OrX = 250\r\n        OrY = 900\r\n"
                "      end>\r\n  end\r\nend\r\n"},
+        // Its cells are placed along the handles it takes by default, as
+        // reading handles places them.
+        {"line whose cells were emptied, without handles",
+         "object TatDiagram\r\n  object L1: TDiagramLine\r\n    TextCells = <>\r\n  end\r\nend\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
