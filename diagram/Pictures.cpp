@@ -58,6 +58,9 @@ QByteArray ReadFile(const QString& fileName)
 // A picture's header can claim any size in a few bytes; a block never needs
 // an image of more than this many megabytes, so larger ones are not decoded.
 constexpr int MaxPictureImageMegabytes = 64;
+// Even a picture of one colour, compressed, takes a byte for every thousand
+// or so pixels.
+constexpr qint64 MaxPixelsPerByte = 1024;
 
 // Decodes an image of the format (sniffed when none), refusing any larger
 // than a picture may be.
@@ -68,6 +71,12 @@ bool ReadImage(const QByteArray& bytes, const QByteArray& format, QImage& image)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setAllocationLimit(MaxPictureImageMegabytes);
+    // A header can claim millions of rows in a few bytes, which some readers
+    // then walk one by one for seconds; no stored picture holds that many
+    // pixels for each byte it takes.
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && qint64(claimed.width()) * claimed.height() > MaxPixelsPerByte * qint64(bytes.size()) + (1 << 20))
+        return false;
     QImage read = reader.read();
     if (read.isNull())
         return false;

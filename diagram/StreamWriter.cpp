@@ -127,6 +127,15 @@ void WriteNested(TStreamSink& sink, TPersistent& object, const TWriteStep& step,
     WritePlanned(sink, object, *step.NestedPlan);
 }
 
+bool WrittenAsZero(double v)
+{
+    if (std::fabs(v) >= 1e-17)
+        return false;
+    char text[MaxStreamFloatLength];
+    const int length = FormatStreamFloat(v, text);
+    return std::all_of(text, text + length, [](char c) { return c == '-' || c == '0' || c == '.'; });
+}
+
 void WriteProperty(TStreamSink& sink, TPersistent& instance, const TWriteStep& step)
 {
     const TPropInfo& p = *step.Prop;
@@ -137,7 +146,9 @@ void WriteProperty(TStreamSink& sink, TPersistent& instance, const TWriteStep& s
     case TPropKind::Float: {
         double v = p.GetFloat(instance);
         // Not-a-number and infinities have no written form; they read as absent.
-        if ((v == 0 && !p.StoreZero) || !std::isfinite(v))
+        // A value too small for the written places is written as zero, which
+        // reads as absent too, so it is left out as zero is.
+        if (((v == 0 || WrittenAsZero(v)) && !p.StoreZero) || !std::isfinite(v))
             return;
         begin();
         sink.FloatValue(v);

@@ -561,6 +561,9 @@ TEST(StreamRoundTrip, SavedTextReadsBackAndSavesTheSame)
         // reading handles places them.
         {"line whose cells were emptied, without handles",
          "object TatDiagram\r\n  object L1: TDiagramLine\r\n    TextCells = <>\r\n  end\r\nend\r\n"},
+        // Written as zero, it must be left out as zero is.
+        {"angle too small for the written places",
+         "object TatDiagram\r\n  object B1: TDiagramBlock\r\n    Angle = 1e-40\r\n  end\r\nend\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
