@@ -329,8 +329,31 @@ void TMetafile::Clear()
 namespace {
 
 #ifdef QUILLMAP_HAVE_EMF2SVG
+// The converter trusts each record's size; a record reaching past the end,
+// or a file without its closing record, is read beyond the bytes.
+bool EnhancedRecordsWellFormed(const QByteArray& bytes)
+{
+    constexpr quint32 kHeaderRecord = 1, kEndRecord = 14;
+    const qint64 size = bytes.size();
+    qint64 at = 0;
+    while (at + 8 <= size) {
+        const quint32 type = qFromLittleEndian<quint32>(bytes.constData() + at);
+        const quint32 length = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+        if (length < 8 || length % 4 != 0 || length > size - at)
+            return false;
+        if (at == 0 && (type != kHeaderRecord || length < 88))
+            return false;
+        if (type == kEndRecord)
+            return length >= 20;
+        at += length;
+    }
+    return false;
+}
+
 QByteArray EnhancedToSvg(const QByteArray& bytes, int width, int height)
 {
+    if (!EnhancedRecordsWellFormed(bytes))
+        return {};
     generatorOptions options{};
     char ns[] = "svg";
     options.nameSpace = ns;
