@@ -110,10 +110,6 @@ public:
     // for its end; EndEditStep is true when the outermost step saw a change.
     void BeginEditStep() { ++FEditDepth; }
     bool EndEditStep();
-    // Puts the document back as the last recorded undo step left it, for a
-    // step that failed half way; without a history the change stays, and
-    // is reported.
-    void RevertEditStep();
     bool IsLayerActive(int layer) const;
 
     // ---- document settings

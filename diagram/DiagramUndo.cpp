@@ -10,23 +10,6 @@ void TDiagramDocument::PushUndoStack(const QString& actionName)
     FUndoStack->Push(actionName);
 }
 
-void TDiagramDocument::RevertEditStep()
-{
-    if (!FUndoStack || FUndoStack->Current() < 0) {
-        NotifyModified();
-        return;
-    }
-    // Going back to what was is no change of its own.
-    BeginEditStep();
-    try {
-        FUndoStack->Revert();
-    } catch (...) {
-        EndEditStep();
-        throw;
-    }
-    EndEditStep();
-}
-
 void TDiagramDocument::ClearUndoStack()
 {
     if (!FKeepsUndoHistory)

@@ -12,10 +12,12 @@ EditStep::~EditStep()
 {
     if (FEnded || !FDiagram.EndEditStep())
         return;
-    // Whatever goes wrong here, the failure on its way out is the one the
-    // user hears about.
+    // Left without Commit: an exception is on its way out. What changed
+    // before the failure stays changed, and stays undoable; the failure on
+    // its way out is the one the user hears about.
     try {
-        FDiagram.RevertEditStep();
+        FDiagram.NotifyModified();
+        FDiagram.PushUndoStack(FUndoName);
     } catch (...) {
     }
 }

@@ -3,9 +3,9 @@
 // the user. OnModified is held back and raised once when the step is
 // committed, and the named undo step is recorded then, both only when
 // something changed. A step left without Commit() (an exception on its way
-// out) puts the document back as the last recorded step left it, so that a
-// change that failed half way is not kept half done. Steps nest; only the
-// outermost one reports or puts back.
+// out) keeps what it changed, reports it and records it, so the user can
+// take it back; its destructor never throws. Steps nest; only the outermost
+// one reports.
 #include <QString>
 
 class TDiagramDocument;

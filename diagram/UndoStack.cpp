@@ -994,14 +994,6 @@ void TDiagramUndoStack::Undo()
     FDiagram.Redraw();
 }
 
-void TDiagramUndoStack::Revert()
-{
-    if (FCurrent < 0)
-        return;
-    Restore(FCurrent);
-    FDiagram.Redraw();
-}
-
 void TDiagramUndoStack::Redo()
 {
     if (FCurrent >= int(FItems.size()) - 1)

@@ -100,8 +100,6 @@ public:
     void Clear();
     void Undo();
     void Redo();
-    // Back to the current step, dropping what changed since.
-    void Revert();
     QString NextUndoAction() const;
     QString NextRedoAction() const;
 

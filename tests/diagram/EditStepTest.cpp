@@ -88,41 +88,32 @@ TEST_F(EditSteps, AChangeWithoutNotificationCountsWhenMarked)
     EXPECT_EQ(diagram->NextUndoAction(), "zoom");
 }
 
-// A step that fails half way is not kept half done: the document is what
-// the last step left, nothing is reported and nothing recorded.
-TEST_F(EditSteps, AFailedStepLeavesTheDocumentAsBefore)
+// The guard never throws from its destructor; a step that fails half way
+// keeps what it changed, reported once and undoable.
+TEST_F(EditSteps, AFailedStepKeepsWhatItChangedUndoable)
 {
     static_assert(std::is_nothrow_destructible_v<EditStep>);
-    TDiagramBlock* first = AddBlock(10, 20);
-    diagram->PushUndoStack("insert");
-    const QByteArray before = diagram->SaveToText();
-    const int steps = diagram->UndoStack()->Count();
-    modified = 0;
-
     EXPECT_THROW(
         {
-            EditStep step(*diagram, "move");
-            first->SetBounds(200, 300, first->Width(), first->Height());
-            AddBlock(60, 0);
-            step.MarkChanged();
+            EditStep step(*diagram, "insert");
+            AddBlock();
             throw std::runtime_error("half done");
         },
         std::runtime_error);
-    EXPECT_EQ(diagram->SaveToText(), before);
-    EXPECT_EQ(modified, 0);
-    EXPECT_EQ(diagram->UndoStack()->Count(), steps);
+    EXPECT_EQ(modified, 1);
     EXPECT_EQ(diagram->NextUndoAction(), "insert");
     // The bracket is closed: the next change notifies at once.
     AddBlock(60, 0);
-    EXPECT_GT(modified, 0);
+    EXPECT_GT(modified, 1);
 }
 
-// Nested steps that fail are put back by the outermost one, and only once.
-TEST_F(EditSteps, AFailedNestedStepIsPutBackByTheOutermost)
+// Nested steps that fail report once, as the outermost.
+TEST_F(EditSteps, AFailedNestedStepIsRecordedOnceAsTheOutermost)
 {
     AddBlock();
     diagram->PushUndoStack("insert");
-    const QByteArray before = diagram->SaveToText();
+    const int steps = diagram->UndoStack()->Count();
+    modified = 0;
     EXPECT_THROW(
         {
             EditStep outer(*diagram, "paste");
@@ -132,24 +123,11 @@ TEST_F(EditSteps, AFailedNestedStepIsPutBackByTheOutermost)
             throw std::runtime_error("half done");
         },
         std::runtime_error);
-    EXPECT_EQ(diagram->SaveToText(), before);
-    EXPECT_EQ(diagram->NextUndoAction(), "insert");
-}
-
-// Without a history there is nothing to go back to: the change stays and
-// the document says it changed.
-TEST_F(EditSteps, WithoutHistoryAFailedStepKeepsItsChangeAndReportsIt)
-{
-    diagram->SetKeepsUndoHistory(false);
-    modified = 0;
-    try {
-        EditStep step(*diagram, "insert");
-        AddBlock();
-        throw std::runtime_error("half done");
-    } catch (const std::runtime_error&) {
-    }
-    EXPECT_EQ(diagram->DControlCount(), 1);
     EXPECT_EQ(modified, 1);
+    EXPECT_EQ(diagram->UndoStack()->Count(), steps + 1);
+    EXPECT_EQ(diagram->NextUndoAction(), "paste");
+    diagram->Undo();
+    EXPECT_EQ(diagram->DControlCount(), 1);
 }
 
 } // namespace
