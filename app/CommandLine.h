@@ -16,7 +16,3 @@ bool IsCommandLineRun(int argc, char** argv);
 // failed). The application it makes is left standing for the process's end,
 // so ARGC must outlive it.
 int RunCommandLine(int& argc, char** argv);
-
-// Readies the heap for loading the largest file named in ARGV: grown once
-// and on huge pages when the file is large.
-void PrepareHeapFor(int argc, char** argv);

@@ -10,6 +10,7 @@
 #include "diagram/Errors.h"
 #include "app/CommandLine.h"
 #include "app/Libraries.h"
+#include "app/ProcessTuning.h"
 #include "diagram/Registry.h"
 #include "output/export/DiagramExport.h"
 

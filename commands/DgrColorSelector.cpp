@@ -203,6 +203,7 @@ void TDgrColorSelector::ApplyColor(TatDiagram& diagram, TColor color)
         b->SetSelColor(color);
         step.MarkChanged();
     }
+    step.Commit();
 }
 
 void TDgrColorSelector::DrawDefaultGlyph(TCanvas* canvas, int x, int y)
@@ -250,6 +251,7 @@ void TDgrTextColorSelector::ApplyColor(TatDiagram& diagram, TColor color)
         c->Font()->SetColor(color);
         step.MarkChanged();
     }
+    step.Commit();
 }
 
 void TDgrTextColorSelector::DrawDefaultGlyph(TCanvas* canvas, int x, int y)

@@ -118,6 +118,7 @@ void TDgrFontSizeSelector::ApplyValue()
             c->Font()->SetSize(size);
             step.MarkChanged();
         }
+        step.Commit();
     }
     const QString shown = QString::asprintf("%d", size);
     if (shown != text())
@@ -182,6 +183,7 @@ void TDgrFontSelector::ApplyValue()
         c->Font()->SetName(name);
         step.MarkChanged();
     }
+    step.Commit();
 }
 
 TFontKind TDgrFontSelector::FontKind(const QString& family) const

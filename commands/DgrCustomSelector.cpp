@@ -430,4 +430,5 @@ void TDgrCustomSelector::ApplyToSelectedPens(TatDiagram& diagram, const QString&
             apply(l->SelPen());
         }
     }
+    step.Commit();
 }

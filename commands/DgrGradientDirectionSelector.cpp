@@ -112,6 +112,7 @@ void TDgrGradientDirectionSelector::ApplyToDiagram(TatDiagram& diagram)
             b->Gradient()->Assign(gradient);
             step.MarkChanged();
         }
+        step.Commit();
     }
     // A colour row is an action, not a state: the mark goes back to what
     // the gradient now is.

@@ -119,6 +119,7 @@ void TDgrShadowSelector::ApplyToDiagram(TatDiagram& diagram)
         b->Shadow()->Assign(shadow);
         step.MarkChanged();
     }
+    step.Commit();
 }
 
 void TDgrShadowSelector::DrawPicture(TCanvas* canvas, int imageIndex, int x, int y)

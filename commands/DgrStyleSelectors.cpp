@@ -198,6 +198,7 @@ void TDgrBrushStyleSelector::ApplyToDiagram(TatDiagram& diagram)
             }
         }
     }
+    step.Commit();
 }
 
 void TDgrBrushStyleSelector::DrawItem(TCanvas* canvas, int index, const TDgrSelectorItem& item, const TRect& r,

@@ -31,6 +31,7 @@ void ReorderStep(TatDiagram& d, const QString& undoName, Reorder reorder)
     reorder();
     if (DrawingOrder(d) != before)
         step.MarkChanged();
+    step.Commit();
 }
 } // namespace
 

@@ -139,6 +139,7 @@ void TDiagramShapeColor::ExecuteOn(TatDiagram& d)
         b->SetColor(color);
         b->SetSelColor(color);
     }
+    step.Commit();
 }
 
 TDiagramLineColor::TDiagramLineColor(QObject* parent) : TDiagramAction(parent), ChooseColor(ChooseColorDefault) {}
@@ -162,6 +163,7 @@ void TDiagramLineColor::ExecuteOn(TatDiagram& d)
         l->Pen()->SetColor(color);
         l->SelPen()->SetColor(color);
     }
+    step.Commit();
 }
 
 TDiagramBlockPicture::TDiagramBlockPicture(QObject* parent)
@@ -201,6 +203,7 @@ void TDiagramBlockPicture::ExecuteOn(TatDiagram& d)
         else
             b->SetPicture(&picture);
     }
+    step.Commit();
 }
 
 TDiagramControlFont::TDiagramControlFont(QObject* parent) : TDiagramAction(parent), ChooseFont(ChooseFontDefault) {}
@@ -225,6 +228,7 @@ void TDiagramControlFont::ExecuteOn(TatDiagram& d)
         selected.push_back(d.Selecteds(i));
     for (TDiagramControl* c : selected)
         c->Font()->Assign(font);
+    step.Commit();
 }
 
 TDiagramGradientSetting::TDiagramGradientSetting(QObject* parent)
@@ -261,6 +265,7 @@ void TDiagramGradientSetting::ExecuteOn(TatDiagram& d)
     step.MarkChanged();
     for (TCustomDiagramBlock* b : SelectedBlocks(d))
         b->Gradient()->Assign(gradient);
+    step.Commit();
 }
 
 TDiagramShadow::TDiagramShadow(QObject* parent)
@@ -288,6 +293,7 @@ void TDiagramShadow::ExecuteOn(TatDiagram& d)
     step.MarkChanged();
     for (TCustomDiagramBlock* b : SelectedBlocks(d))
         b->Shadow()->Assign(shadow);
+    step.Commit();
 }
 
 TDiagramArrowShape::TDiagramArrowShape(QObject* parent) : TDiagramAction(parent)
@@ -350,5 +356,6 @@ void TDiagramArrowShape::ExecuteOn(TatDiagram& d)
         EditStep step(d, "arrow shape");
         step.MarkChanged();
         (FSource ? l->SourceArrow() : l->TargetArrow())->SetShape(FShape);
+        step.Commit();
     }
 }

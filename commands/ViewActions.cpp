@@ -70,6 +70,7 @@ void TDiagramGrid::ExecuteOn(TatDiagram& d)
     EditStep step(d, "view snap grid");
     d.SnapGrid()->SetVisible(!d.SnapGrid()->Visible());
     step.MarkChanged();
+    step.Commit();
 }
 
 TDiagramSetZoom::TDiagramSetZoom(QObject* parent) : TDiagramAction(parent)

@@ -258,6 +258,7 @@ void TDiagramDocument::DeleteSelection(TControlRestrictions mask)
         else
             delete c;
     }
+    step.Commit();
 }
 
 void TDiagramDocument::BringToFront(TDiagramControl* control)

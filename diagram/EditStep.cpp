@@ -1,30 +1,34 @@
 #include "diagram/EditStep.h"
 
-#include <exception>
-
 #include "diagram/DiagramDocument.h"
 
 EditStep::EditStep(TDiagramDocument& diagram, const QString& undoName)
-    : FDiagram(diagram), FUndoName(undoName), FUncaught(std::uncaught_exceptions())
+    : FDiagram(diagram), FUndoName(undoName)
 {
     FDiagram.BeginEditStep();
 }
 
-EditStep::~EditStep() noexcept(false)
+EditStep::~EditStep()
 {
-    const bool changed = FDiagram.EndEditStep();
-    if (!changed)
+    if (FEnded || !FDiagram.EndEditStep())
         return;
-    if (std::uncaught_exceptions() > FUncaught) {
-        // What changed before the failure stays changed, and stays undoable;
-        // the failure on its way out is the one the user hears about.
-        try {
-            FDiagram.NotifyModified();
-            FDiagram.PushUndoStack(FUndoName);
-        } catch (...) {
-        }
-        return;
+    // Left without Commit: an exception is on its way out. What changed
+    // before the failure stays changed, and stays undoable; the failure on
+    // its way out is the one the user hears about.
+    try {
+        FDiagram.NotifyModified();
+        FDiagram.PushUndoStack(FUndoName);
+    } catch (...) {
     }
+}
+
+void EditStep::Commit()
+{
+    if (FEnded)
+        return;
+    FEnded = true;
+    if (!FDiagram.EndEditStep())
+        return;
     FDiagram.NotifyModified();
     FDiagram.PushUndoStack(FUndoName);
 }

@@ -9,8 +9,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "diagram/Errors.h"
 #include "diagram/StreamWriter.h"
@@ -187,9 +185,6 @@ public:
         FStart = FPos;
         Next();
     }
-
-    // Where the current token starts: the text before it is never read again.
-    const char* TokenStart() const { return FTokenStart; }
 
     // Goes through the whole text for its syntax alone, keeping nothing,
     // then starts again at the top.
@@ -1076,24 +1071,6 @@ TStreamTextSource::TStreamTextSource(QByteArray&& text)
 {
     FState->Parser.CheckRoot();
     FState->Parser.ParseRootHeader(FRoot);
-    const auto start = reinterpret_cast<std::uintptr_t>(FOwnText.constData());
-    FPageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    // Only whole pages of the text's own room, and only of a text nobody
-    // else holds.
-    if (FOwnText.size() >= ReleaseStep && FOwnText.isDetached() && FPageSize > 0)
-        FReleased = (start + FPageSize - 1) & ~(FPageSize - 1);
-}
-
-void TStreamTextSource::ReleaseReadText()
-{
-    if (FReleased == 0)
-        return;
-    const auto upTo = reinterpret_cast<std::uintptr_t>(FState->Parser.TokenStart()) & ~(FPageSize - 1);
-    if (upTo < FReleased + std::uintptr_t(ReleaseStep))
-        return;
-    // The pages read fill up again with zeros if touched; they never are.
-    ::madvise(reinterpret_cast<void*>(FReleased), upTo - FReleased, MADV_DONTNEED);
-    FReleased = upTo;
 }
 
 TStreamTextSource::~TStreamTextSource() = default;
@@ -1104,7 +1081,6 @@ const TStreamObject* TStreamTextSource::NextObject()
         FDone = true;
         return nullptr;
     }
-    ReleaseReadText();
     return &FBlock;
 }
 

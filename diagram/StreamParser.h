@@ -21,9 +21,7 @@ class TStreamTextSource {
 public:
     // `text` must outlive the source.
     explicit TStreamTextSource(const QByteArray& text);
-    // Takes the text over. The part of a large text already read is given
-    // back to the system as reading goes on, so that a large file and the
-    // objects made from it do not take their full room at the same time.
+    // Takes the text over.
     explicit TStreamTextSource(QByteArray&& text);
     ~TStreamTextSource();
     TStreamTextSource(const TStreamTextSource&) = delete;
@@ -36,14 +34,9 @@ public:
     const TStreamObject* NextObject();
 
 private:
-    void ReleaseReadText();
-
     struct TState;
-    static constexpr qsizetype ReleaseStep = 1 << 20;
     QByteArray FOwnText;
     std::unique_ptr<TState> FState;
-    std::uintptr_t FPageSize = 0;
-    std::uintptr_t FReleased = 0;  // the end of the pages given back; 0 when none may be
     TStreamObject FRoot;
     TStreamObject FBlock;
     bool FDone = false;

@@ -368,17 +368,6 @@ const QByteArray* EnumName(const TEnumInfo* info, std::int64_t value)
 constexpr qsizetype SmallBlockSize = 16 * 1024;
 constexpr std::uintptr_t HugePageSize = std::uintptr_t(2) << 20;
 
-// Asks for pages of 2 MB over the part of a range that holds whole ones.
-// Only a hint: where it is refused, nothing changes.
-void AdviseHugePages(char* data, qsizetype size)
-{
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (start + HugePageSize - 1) & ~(HugePageSize - 1);
-    const std::uintptr_t end = (start + std::uintptr_t(size)) & ~(HugePageSize - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
 constexpr int IndentTableLevels = 32;
 constexpr char kSpaces[] = "                                                                ";
 static_assert(sizeof kSpaces == 2 * IndentTableLevels + 1);
@@ -424,7 +413,6 @@ TTextStreamWriter::TBlock TTextStreamWriter::AllocateBlock(qsizetype capacity)
     block.Data = reinterpret_cast<char*>(start);
     block.Capacity = qsizetype(size);
     block.Mapped = true;
-    AdviseHugePages(block.Data, block.Capacity);
     return block;
 }
 
@@ -484,7 +472,6 @@ const QByteArray& TTextStreamWriter::Text() const
     if (total != FTextLength) {
         FText = QByteArray(total, Qt::Uninitialized);
         char* out = FText.data();
-        AdviseHugePages(out, total);
         for (const TBlock& block : FFull) {
             std::memcpy(out, block.Data, std::size_t(block.Length));
             out += block.Length;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diagram/Types.h"
+#include "diagram/UniformGrid.h"
 
 class TDiagramDocument;
 class TCustomDiagramLine;
@@ -31,15 +32,9 @@ public:
     int SegmentCount() const { return int(FSegments.size()); }
 
 private:
-    static long long Key(int cx, int cy) { return (static_cast<long long>(cx) << 32) ^ static_cast<unsigned>(cy); }
-    void CellRange(TPointX a, TPointX b, int& x0, int& y0, int& x1, int& y1) const;
-
     std::vector<TSegment> FSegments;
-    std::unordered_map<long long, std::vector<int>> FCells;
+    // Lines with many segments are filed cell by cell.
+    TUniformGrid FGrid{128, 128};
     std::unordered_map<const TCustomDiagramLine*, int> FOrder;
-    double FCellSize = 128;
-    // Marks segments already reported by the current query.
-    mutable std::vector<unsigned> FSeen;
-    mutable unsigned FQuery = 0;
     unsigned FStamp = 0;
 };

@@ -253,4 +253,5 @@ void TatDiagram::PasteText(const QByteArray& text)
                 OnInsertBlock(this, block);
         }
     }
+    step.Commit();
 }

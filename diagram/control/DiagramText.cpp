@@ -80,6 +80,7 @@ void TatDiagram::CloseEditor(bool update)
         cell->SetText(JoinTextLines(FEditor->Lines()));
         if (cell->Text() != before)
             step.MarkChanged();
+        step.Commit();
     }
     if (!IsDestroying()) {
         FEditor->hide();

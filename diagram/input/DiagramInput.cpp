@@ -200,6 +200,7 @@ void TDiagramInput::FinishEdit(bool applied, const TNotifyEvent& after, EditStep
             after(&FDiagram);
         step.MarkChanged();
     }
+    step.Commit();
     ScreenCursor = SavedCursor;
 }
 
@@ -227,6 +228,7 @@ bool TDiagramInput::CompleteInsertion(TGesture& gesture, bool cancelled,
         // Joining the diagram is the change, even for a class that raises
         // no modified notification as it joins.
         step.MarkChanged();
+        step.Commit();
     } else {
         delete d.TakeInsertingControl();
     }

@@ -67,7 +67,7 @@ public:
     TPoint ScrollPosition() const;
     void ScrollTo(TPoint position);
     // Ends a move or a handle drag: back to idle; one that changed something
-    // raises `after` and marks the step changed.
+    // raises `after` and marks the step changed; the step is committed.
     void FinishEdit(bool applied, const TNotifyEvent& after, EditStep& step);
     // Ends an insertion of the template by gesture: the template is applied
     // (apply) and joins the diagram as the undo step "insert", or is dropped.

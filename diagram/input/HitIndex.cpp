@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 void THitIndex::Invalidate()
 {
@@ -9,13 +10,12 @@ void THitIndex::Invalidate()
         return;
     FValid = false;
     FEntries.clear();
-    FCells.clear();
+    FGrid.Clear();
 }
 
 void THitIndex::Build(const std::deque<TDiagramControl*>& controls, TRect (*areaOf)(const TDiagramControl*))
 {
     FEntries.clear();
-    FCells.clear();
     FEntries.reserve(controls.size());
     bool first = true;
     for (TDiagramControl* c : controls) {
@@ -35,32 +35,18 @@ void THitIndex::Build(const std::deque<TDiagramControl*>& controls, TRect (*area
     }
     FValid = true;
     if (FEntries.empty()) {
-        FCols = FRows = 0;
+        FGrid.Clear();
         return;
     }
-    // About one object per cell, at most 256 cells a side.
-    const int side = std::clamp(int(std::sqrt(double(FEntries.size()))), 1, 256);
-    FCols = FRows = side;
-    FCellW = std::max(1, (FBox.Width() + side - 1) / side);
-    FCellH = std::max(1, (FBox.Height() + side - 1) / side);
-    FCells.assign(std::size_t(FCols) * std::size_t(FRows), {});
+    // About one object per cell, at most 256 cells a side, over the box that
+    // holds them all.
+    const std::int64_t side = std::clamp(std::int64_t(std::sqrt(double(FEntries.size()))), std::int64_t(1), std::int64_t(256));
+    const std::int64_t cellW = std::max<std::int64_t>(1, (std::int64_t(FBox.Right) - FBox.Left + side - 1) / side);
+    const std::int64_t cellH = std::max<std::int64_t>(1, (std::int64_t(FBox.Bottom) - FBox.Top + side - 1) / side);
+    FGrid.Reset(double(cellW), double(cellH), FBox.Left, FBox.Top);
+    // An area holds its left and top edges but not its right and bottom ones.
     for (int i = 0; i < int(FEntries.size()); ++i) {
         const TRect& a = FEntries[std::size_t(i)].Area;
-        const int c0 = (a.Left - FBox.Left) / FCellW;
-        const int c1 = std::min(FCols - 1, (a.Right - 1 - FBox.Left) / FCellW);
-        const int r0 = (a.Top - FBox.Top) / FCellH;
-        const int r1 = std::min(FRows - 1, (a.Bottom - 1 - FBox.Top) / FCellH);
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                FCells[std::size_t(r) * std::size_t(FCols) + std::size_t(c)].push_back(i);
+        FGrid.Insert(i, a.Left, a.Top, double(a.Right) - 1, double(a.Bottom) - 1);
     }
-}
-
-const std::vector<int>* THitIndex::CellAt(TPoint p) const
-{
-    if (FEntries.empty() || !FBox.Contains(p))
-        return nullptr;
-    const int c = std::min(FCols - 1, (p.X - FBox.Left) / FCellW);
-    const int r = std::min(FRows - 1, (p.Y - FBox.Top) / FCellH);
-    return &FCells[std::size_t(r) * std::size_t(FCols) + std::size_t(c)];
 }

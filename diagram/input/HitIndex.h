@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "diagram/Types.h"
+#include "diagram/UniformGrid.h"
 
 class TDiagramControl;
 
@@ -20,10 +21,10 @@ public:
     template <class Accept>
     TDiagramControl* FindTopmost(TPoint p, Accept accept) const
     {
-        const std::vector<int>* cell = CellAt(p);
-        if (!cell)
+        if (FEntries.empty() || !FBox.Contains(p))
             return nullptr;
-        for (auto it = cell->rbegin(); it != cell->rend(); ++it) {
+        FGrid.ItemsAt(p.X, p.Y, FFound);
+        for (auto it = FFound.rbegin(); it != FFound.rend(); ++it) {
             const Entry& e = FEntries[std::size_t(*it)];
             if (e.Area.Contains(p) && accept(e.Control))
                 return e.Control;
@@ -36,14 +37,10 @@ private:
         TDiagramControl* Control;
         TRect Area;
     };
-    const std::vector<int>* CellAt(TPoint p) const;
 
     bool FValid = false;
     std::vector<Entry> FEntries;
-    std::vector<std::vector<int>> FCells;
+    TUniformGrid FGrid;
     TRect FBox;
-    int FCols = 0;
-    int FRows = 0;
-    int FCellW = 1;
-    int FCellH = 1;
+    mutable std::vector<int> FFound;
 };

@@ -1,4 +1,5 @@
 #include "output/export/PdfWriter.h"
+#include "output/export/PoolTask.h"
 #include "output/export/VectorOutput.h"
 
 #include <QIODevice>
@@ -14,7 +15,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -400,11 +400,7 @@ public:
         , FOut(out), FPixels(pixels), FDpi(dpi), FPaper(paper), FTitle(title)
     {
     }
-    ~TPdfPaintEngine() override
-    {
-        if (FPending.valid())
-            FPending.wait();
-    }
+    ~TPdfPaintEngine() override = default;
 
     bool begin(QPaintDevice*) override;
     bool end() override;
@@ -523,7 +519,12 @@ private:
     std::vector<int> FPageObjects;
     std::string FContent;
     size_t FLastContentSize = 0;
-    std::future<std::string> FPending;
+    // The last page's content, compressed on the pool while the next page is
+    // drawn; the task is declared after what it works on, so that it is
+    // waited for before those go.
+    std::string FPendingContent;
+    std::string FPendingData;
+    TPoolTask FPending;
 
     QPen FPen;
     QBrush FBrush;
@@ -636,15 +637,18 @@ void TPdfPaintEngine::FinishPage()
     FLastContentSize = FContent.size();
     WritePendingPage();
     // The page is compressed on another core while the next one is drawn.
-    FPending = std::async(std::launch::async, [content = std::move(FContent)] { return Deflate(content); });
+    FPendingContent = std::move(FContent);
+    FPending.Start([this] { FPendingData = Deflate(FPendingContent); });
     FContent = std::string();
 }
 
 void TPdfPaintEngine::WritePendingPage()
 {
-    if (!FPending.valid())
+    if (!FPending.Started())
         return;
-    const std::string data = FPending.get();
+    FPending.Finish();
+    const std::string data = std::move(FPendingData);
+    FPendingContent = std::string();
     const int contents = NewObject();
     WriteStream(contents, std::string(), data, true);
     const int page = NewObject();

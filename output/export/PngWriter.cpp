@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdint>
+#include <thread>
 #include <zlib.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -150,25 +151,18 @@ TPngWriter::TPngWriter(QFileDevice* file, int width, int height, QImage::Format 
     FBytesPerLine = ((qsizetype(width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
     if (threads <= 0)
         threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    // One band more than there are workers: the one being drawn.
-    FBands.resize(std::size_t(threads) + 1);
-    try {
-        FFormat = format;
-        ShowBand(0);
-        FWorkers.reserve(std::size_t(threads));
-        for (int i = 0; i < threads; ++i)
-            FWorkers.emplace_back([this] { Work(); });
-    } catch (...) {
-        Stop();
-        throw;
-    }
+    // One band more than are compressed at a time: the one being drawn.
+    FBandCount = threads + 1;
+    FBands = std::make_unique<TBand[]>(std::size_t(FBandCount));
+    FFormat = format;
+    ShowBand(0);
 }
 
 // The picture as the caller sees it while drawing the next band: an image of
 // that band's rows in the band's memory.
 void TPngWriter::ShowBand(int index)
 {
-    TBand& band = FBands[std::size_t(index) % FBands.size()];
+    TBand& band = Band(index);
     // Left as it comes: the drawing fills the band white first.
     if (!band.Memory)
         band.Memory.reset(new unsigned char[std::size_t(std::min(FBandRows, FHeight)) * std::size_t(FBytesPerLine)]);
@@ -180,32 +174,21 @@ TPngWriter::~TPngWriter()
     Stop();
 }
 
-void TPngWriter::Stop()
+// The bands still being compressed refer to the writer.
+void TPngWriter::Stop() noexcept
 {
-    {
-        std::lock_guard lock(FMutex);
-        FStop = true;
-    }
-    FWorkReady.notify_all();
-    for (std::thread& t : FWorkers)
-        t.join();
-    FWorkers.clear();
+    for (int i = 0; i < FBandCount; ++i)
+        FBands[std::size_t(i)].Task.Wait();
 }
 
 void TPngWriter::Submit()
 {
-    const int held = int(FBands.size());
-    TBand& band = FBands[std::size_t(FNext % held)];
+    const int held = FBandCount;
+    TBand& band = Band(FNext);
     band.Top = NextTop();
     band.Rows = NextRows();
     band.Last = band.Top + band.Rows >= FHeight;
-    band.Done = false;
-    band.Error = nullptr;
-    {
-        std::lock_guard lock(FMutex);
-        FQueue.push_back(&band);
-    }
-    FWorkReady.notify_one();
+    band.Task.Start([this, &band] { Compress(band); });
     ++FNext;
     // The band slot of the next one must be free before it is drawn.
     if (FNext >= held)
@@ -221,37 +204,12 @@ void TPngWriter::Finish()
     WriteChunk("IEND", QByteArray());
 }
 
-void TPngWriter::Work()
+void TPngWriter::Compress(TBand& band) const
 {
-    std::vector<unsigned char> rows;
-    TRowDeflater deflater(RowBytes(FWidth));
-    for (;;) {
-        TBand* band = nullptr;
-        {
-            std::unique_lock lock(FMutex);
-            FWorkReady.wait(lock, [this] { return FStop || !FQueue.empty(); });
-            if (FStop)
-                return;
-            band = FQueue.front();
-            FQueue.pop_front();
-        }
-        std::exception_ptr error;
-        try {
-            Compress(*band, rows, deflater);
-        } catch (...) {
-            error = std::current_exception();
-        }
-        {
-            std::lock_guard lock(FMutex);
-            band->Error = error;
-            band->Done = true;
-        }
-        FBandDone.notify_all();
-    }
-}
-
-void TPngWriter::Compress(TBand& band, std::vector<unsigned char>& rows, TRowDeflater& deflater) const
-{
+    std::vector<unsigned char>& rows = band.Filtered;
+    if (!band.Deflater)
+        band.Deflater = std::make_unique<TRowDeflater>(RowBytes(FWidth));
+    TRowDeflater& deflater = *band.Deflater;
     // The band's rows as an image of their own, in 32 bits.
     QImage image(static_cast<const uchar*>(band.Memory.get()), FWidth, band.Rows, FBytesPerLine, FFormat);
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
@@ -287,13 +245,8 @@ void TPngWriter::Compress(TBand& band, std::vector<unsigned char>& rows, TRowDef
 void TPngWriter::WriteBands(int until)
 {
     while (FWritten < until) {
-        TBand& band = FBands[std::size_t(FWritten % int(FBands.size()))];
-        {
-            std::unique_lock lock(FMutex);
-            FBandDone.wait(lock, [&band] { return band.Done; });
-        }
-        if (band.Error)
-            std::rethrow_exception(band.Error);
+        TBand& band = Band(FWritten);
+        band.Task.Finish();
         Write(reinterpret_cast<const char*>(band.Chunk.data()), qint64(band.Chunk.size()));
         FAdler = adler32_combine64(FAdler, band.Adler, band.Length);
         ++FWritten;

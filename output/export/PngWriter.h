@@ -3,18 +3,15 @@
 // hundred million pixels is never held whole. The caller draws each band
 // into an image of the band's own size while the bands before it are
 // filtered and compressed on the other cores; each band is compressed on its
-// own and the pieces are joined into the one compressed stream the format
-// wants. A few band buffers are held, each used again once its band is in
-// the file.
+// own, on Qt's shared thread pool, and the pieces are joined into the one
+// compressed stream the format wants. A few band buffers are held, each used
+// again once its band is in the file.
 #include <QImage>
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
+
+#include "output/export/PoolTask.h"
 
 class QFileDevice;
 class TRowDeflater;
@@ -22,7 +19,8 @@ class TRowDeflater;
 class TPngWriter {
 public:
     // Writes the file header. The picture has the given pixel format (any
-    // that QImage converts to 32 bits); threads 0 uses every core.
+    // that QImage converts to 32 bits); threads bands are compressed at a
+    // time, 0 for as many as there are cores (at most 4).
     TPngWriter(QFileDevice* file, int width, int height, QImage::Format format, int threads = 0);
     ~TPngWriter();
     TPngWriter(const TPngWriter&) = delete;
@@ -45,18 +43,20 @@ private:
         int Top = 0;
         int Rows = 0;
         bool Last = false;
-        bool Done = false;
-        std::exception_ptr Error;
         // One IDAT chunk, length and checksum included.
         std::vector<unsigned char> Chunk;
         unsigned long Adler = 1;
         long long Length = 0;
+        // The band's compression, and what it works in.
+        TPoolTask Task;
+        std::vector<unsigned char> Filtered;
+        std::unique_ptr<TRowDeflater> Deflater;
     };
 
+    TBand& Band(int index) { return FBands[std::size_t(index % FBandCount)]; }
     void ShowBand(int index);
-    void Stop();
-    void Work();
-    void Compress(TBand& band, std::vector<unsigned char>& rows, TRowDeflater& deflater) const;
+    void Stop() noexcept;
+    void Compress(TBand& band) const;
     void WriteBands(int until);
     void Write(const QByteArray& bytes);
     void Write(const char* data, qint64 size);
@@ -71,15 +71,9 @@ private:
     qsizetype FBytesPerLine = 0;
     QImage::Format FFormat = QImage::Format_RGB32;
     QImage FPicture;
-    std::vector<TBand> FBands;
+    std::unique_ptr<TBand[]> FBands;
+    int FBandCount = 0;
     int FNext = 0;
     int FWritten = 0;
     unsigned long FAdler = 1;
-
-    std::mutex FMutex;
-    std::condition_variable FWorkReady;
-    std::condition_variable FBandDone;
-    std::deque<TBand*> FQueue;
-    bool FStop = false;
-    std::vector<std::thread> FWorkers;
 };

@@ -59,46 +59,48 @@ void AppendColorAndOpacity(std::string& s, const QColor& c, const char* kind)
 }
 
 // Text for element content and attribute values, as UTF-8. Characters XML
-// cannot carry (controls other than tab and line ends, lone surrogates) are
-// left out or replaced, so that every reader can open the file.
+// cannot carry (controls other than tab and line ends, lone surrogates, the
+// non-characters U+FFFE and U+FFFF) are left out or replaced, so that every
+// reader can open the file; Qt encodes the rest.
 void AppendEscaped(std::string& s, const QString& text)
 {
+    auto plain = [](char16_t c) {
+        if (c < 0x80)
+            return (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') && c != '&' && c != '<' && c != '>' && c != '"';
+        return !QChar::isSurrogate(c) && c != 0xFFFE && c != 0xFFFF;
+    };
     const qsizetype n = text.size();
     const QChar* p = text.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = p[i].unicode();
+    qsizetype i = 0;
+    while (i < n && plain(p[i].unicode()))
+        ++i;
+    if (i == n) {
+        const QByteArray utf8 = text.toUtf8();
+        s.append(utf8.constData(), std::size_t(utf8.size()));
+        return;
+    }
+    QString clean(p, i);
+    clean.reserve(n + 16);
+    for (; i < n; ++i) {
+        const char16_t c = p[i].unicode();
         switch (c) {
-        case '&': s += "&amp;"; continue;
-        case '<': s += "&lt;"; continue;
-        case '>': s += "&gt;"; continue;
-        case '"': s += "&quot;"; continue;
+        case '&': clean += u"&amp;"; continue;
+        case '<': clean += u"&lt;"; continue;
+        case '>': clean += u"&gt;"; continue;
+        case '"': clean += u"&quot;"; continue;
         default: break;
         }
-        if (c < 0x80) {
-            if (c >= 0x20 || c == '\t' || c == '\n' || c == '\r')
-                s += char(c);
-            continue;
-        }
         if (QChar::isHighSurrogate(c) && i + 1 < n && p[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(char16_t(c), p[i + 1].unicode());
-            ++i;
-        } else if (QChar::isSurrogate(c) || c == 0xFFFE || c == 0xFFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x800) {
-            s += char(0xC0 | (c >> 6));
-            s += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            s += char(0xE0 | (c >> 12));
-            s += char(0x80 | ((c >> 6) & 0x3F));
-            s += char(0x80 | (c & 0x3F));
-        } else {
-            s += char(0xF0 | (c >> 18));
-            s += char(0x80 | ((c >> 12) & 0x3F));
-            s += char(0x80 | ((c >> 6) & 0x3F));
-            s += char(0x80 | (c & 0x3F));
+            clean += p[i];
+            clean += p[++i];
+        } else if (plain(c)) {
+            clean += p[i];
+        } else if (c >= 0x80) {
+            clean += QChar::ReplacementCharacter;
         }
     }
+    const QByteArray utf8 = clean.toUtf8();
+    s.append(utf8.constData(), std::size_t(utf8.size()));
 }
 
 const char* CapName(Qt::PenCapStyle cap)

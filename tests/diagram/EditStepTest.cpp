@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <type_traits>
 
 #include "StreamTestSupport.h"
 #include "diagram/EditStep.h"
@@ -59,8 +60,10 @@ TEST_F(EditSteps, NestedStepsReportOnceAsTheOutermost)
         {
             EditStep inner(*diagram, "insert");
             AddBlock(60, 0);
+            inner.Commit();
         }
         EXPECT_EQ(modified, 0);  // held back until the outer step ends
+        outer.Commit();
     }
     EXPECT_EQ(modified, 1);
     EXPECT_EQ(diagram->NextUndoAction(), "paste");
@@ -73,18 +76,23 @@ TEST_F(EditSteps, AChangeWithoutNotificationCountsWhenMarked)
     const int steps = diagram->UndoStack()->Count();
     {
         EditStep step(*diagram, "zoom");
+        step.Commit();
     }
     EXPECT_EQ(diagram->UndoStack()->Count(), steps);
     {
         EditStep step(*diagram, "zoom");
         step.MarkChanged();
+        step.Commit();
     }
     EXPECT_EQ(modified, 1);
     EXPECT_EQ(diagram->NextUndoAction(), "zoom");
 }
 
+// The guard never throws from its destructor; a step that fails half way
+// keeps what it changed, reported once and undoable.
 TEST_F(EditSteps, AFailedStepKeepsWhatItChangedUndoable)
 {
+    static_assert(std::is_nothrow_destructible_v<EditStep>);
     EXPECT_THROW(
         {
             EditStep step(*diagram, "insert");
@@ -97,6 +105,29 @@ TEST_F(EditSteps, AFailedStepKeepsWhatItChangedUndoable)
     // The bracket is closed: the next change notifies at once.
     AddBlock(60, 0);
     EXPECT_GT(modified, 1);
+}
+
+// Nested steps that fail report once, as the outermost.
+TEST_F(EditSteps, AFailedNestedStepIsRecordedOnceAsTheOutermost)
+{
+    AddBlock();
+    diagram->PushUndoStack("insert");
+    const int steps = diagram->UndoStack()->Count();
+    modified = 0;
+    EXPECT_THROW(
+        {
+            EditStep outer(*diagram, "paste");
+            AddBlock(60, 0);
+            EditStep inner(*diagram, "insert");
+            AddBlock(120, 0);
+            throw std::runtime_error("half done");
+        },
+        std::runtime_error);
+    EXPECT_EQ(modified, 1);
+    EXPECT_EQ(diagram->UndoStack()->Count(), steps + 1);
+    EXPECT_EQ(diagram->NextUndoAction(), "paste");
+    diagram->Undo();
+    EXPECT_EQ(diagram->DControlCount(), 1);
 }
 
 } // namespace

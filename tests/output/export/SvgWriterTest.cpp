@@ -160,7 +160,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"OutsideTheBasicPlane", QString::fromUtf8("x😀y"), QString::fromUtf8("x😀y")},
                       // Not allowed in XML: left out, or replaced when half a pair.
                       TextCase{"ControlCharacters", QString("a") + QChar(1) + QChar(0x1b) + "b", "ab"},
-                      TextCase{"LoneSurrogate", QString("a") + QChar(0xD800) + "b", QString("a") + QChar(0xFFFD) + "b"}),
+                      TextCase{"LoneSurrogate", QString("a") + QChar(0xD800) + "b", QString("a") + QChar(0xFFFD) + "b"},
+                      TextCase{"SurrogatesOutOfOrder", QString("a") + QChar(0xDE00) + QChar(0xD83D),
+                               QString("a") + QChar(0xFFFD) + QChar(0xFFFD)},
+                      TextCase{"NonCharacters", QString("a") + QChar(0xFFFE) + "b" + QChar(0xFFFF),
+                               QString("a") + QChar(0xFFFD) + "b" + QChar(0xFFFD)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A label handed to the writer directly comes out byte for byte as the
