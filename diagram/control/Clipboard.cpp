@@ -166,6 +166,10 @@ void TatDiagram::PasteText(const QByteArray& text)
             TDControlEvent removed;
             removed.swap(OnRemoveDControl);
             try {
+                // The view is measured once they are all gone: measured in
+                // between, a copy reaching above the origin would shift the
+                // objects that stay, and the view with them.
+                UpdateGuard update(*this);
                 for (auto it = read.rbegin(); it != read.rend(); ++it)
                     delete *it;
             } catch (...) {

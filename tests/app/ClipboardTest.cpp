@@ -252,6 +252,12 @@ TEST_F(Clipboard, AFailedPasteLeavesTheDiagramAsItWas)
          "Error reading B.Left: Invalid property value on line 4"},
         {"one name twice", "object atDiagram1: TatDiagram\n  object ___A: TDiagramBlock\n  end\n  object A: TDiagramBlock\n  end\nend\n",
          "A component named A already exists on line 4"},
+        // Read before the failure, a turned copy reaches above and left of
+        // the origin; while the copies go, the drawing must not shift.
+        {"turned copy, then a name twice",
+         "object atDiagram1: TatDiagram\n  object ___T: TFlowDecisionBlock\n    Angle = 45\n  end\n"
+         "  object ___A: TDiagramBlock\n  end\n  object A: TDiagramBlock\n  end\nend\n",
+         "A component named A already exists on line 7"},
     };
     for (const Case& c : cases) {
         modified = 0;
