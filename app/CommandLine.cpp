@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "diagram/Component.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Errors.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"

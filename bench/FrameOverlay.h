@@ -6,8 +6,8 @@
 
 #include "app/Libraries.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
-#include "diagram/input/GestureOverlay.h"
+#include "control/Diagram.h"
+#include "control/input/GestureOverlay.h"
 
 class FrameOverlay : public TGestureOverlay {
 public:

@@ -9,7 +9,7 @@
 
 #include "blocks/DiagramBlock.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "lines/DiagramLine.h"

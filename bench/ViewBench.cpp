@@ -9,7 +9,7 @@
 
 #include "blocks/DiagramBlock.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "lines/DiagramLine.h"
 
 namespace {

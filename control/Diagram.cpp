@@ -1,4 +1,4 @@
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 
 #include <utility>
 
@@ -6,14 +6,14 @@
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
-#include "diagram/input/DiagramInput.h"
-#include "diagram/output/PageLines.h"
-#include "diagram/view/DiagramBackground.h"
-#include "diagram/view/DiagramRuler.h"
-#include "diagram/view/DiagramScrollBar.h"
-#include "diagram/view/ExtentEdges.h"
-#include "diagram/view/Margins.h"
-#include "diagram/view/SnapGrid.h"
+#include "control/input/DiagramInput.h"
+#include "control/render/PageLines.h"
+#include "control/view/DiagramBackground.h"
+#include "control/view/DiagramRuler.h"
+#include "control/view/DiagramScrollBar.h"
+#include "control/view/ExtentEdges.h"
+#include "control/view/Margins.h"
+#include "control/view/SnapGrid.h"
 #include "lines/CustomDiagramLine.h"
 
 const TEnumInfo& DiagramKeyActionInfo()

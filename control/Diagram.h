@@ -1,7 +1,7 @@
 #pragma once
 // TatDiagram: the diagram control. It is the document (diagram/DiagramDocument)
-// with its view, its controller and its output. The view (diagram/view), the
-// input state machine (diagram/input) and the output (diagram/output) add to
+// with its view, its controller and its output. The view (control/view), the
+// input state machine (control/input) and the output (control/render) add to
 // this class; the in-place editor lives beside it.
 #include <functional>
 #include <memory>
@@ -106,7 +106,7 @@ public:
     // The rectangle (client coordinates) is where the tooltip stays valid.
     bool HintAt(TPoint clientPoint, QString& hint, TRect& validRect) const;
 
-    // ---- view (diagram/view): coordinates, zoom, scrolling, the frame
+    // ---- view (control/view): coordinates, zoom, scrolling, the frame
     // The window showing the diagram, if any; it tells the diagram its size.
     TDiagramViewHost* Host() const { return FHost; }
     void SetHost(TDiagramViewHost* host);
@@ -153,7 +153,7 @@ public:
     void SetExportColor(TColor value) { FExportColor = value; }
     // The printer page geometry: false when there is no printer. Printing fills this.
     bool PrinterPageGeometry(double& kx, double& ky, int& printableWidth, int& printableHeight) const;
-    // ---- output (diagram/output): printed pages, page pictures, bitmaps
+    // ---- output (control/render): printed pages, page pictures, bitmaps
     // The page count and offsets, printing and page pictures fail when there is
     // no printer or its page leaves nothing inside the margins.
     int PageCount() const;
@@ -187,7 +187,7 @@ public:
     // The mouse wheel: positive delta scrolls up/left.
     void MouseWheel(int delta);
 
-    // ---- input (diagram/input): the window forwards its mouse and keyboard
+    // ---- input (control/input): the window forwards its mouse and keyboard
     // events here, positions in client coordinates, keys as Qt key codes.
     // KeyDown leaves the key as it is: the window passes every key on.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -306,7 +306,7 @@ public:
     void UpdateEditor();
     // The widget the editor lives on: the diagram window's drawing area.
     QWidget* EditorParent() const;
-    // ---- the clipboard (diagram/control/Clipboard.cpp): diagram text plus an
+    // ---- the clipboard (control/DiagramClipboard.cpp): diagram text plus an
     // empty entry of the private format that says the text is ours.
     void CopyToClipboard();
     void CutToClipboard();
@@ -318,7 +318,7 @@ public:
     // Pastes diagram text; a text that fails to read leaves the diagram as it was.
     void PasteText(const QByteArray& text);
 
-    // ---- gestures (diagram/input). A double click arrives as a press with
+    // ---- gestures (control/input). A double click arrives as a press with
     // ssDouble in the shift state.
     // The topmost shown object at a diagram point (blocks only when asked).
     TDiagramControl* FindControlAt(TPoint p, bool blocksOnly) const;

@@ -8,12 +8,12 @@
 #include <climits>
 
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/Rounding.h"
-#include "diagram/output/BitmapFormat.h"
-#include "diagram/output/ExportExtent.h"
-#include "diagram/view/DiagramScrollBar.h"
+#include "control/render/BitmapFormat.h"
+#include "control/render/ExportExtent.h"
+#include "control/view/DiagramScrollBar.h"
 
 // The diagram as a picture at the view's zoom, on white, as it looks on
 // screen less the grid, page lines, handles, link points and rulers.

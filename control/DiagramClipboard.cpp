@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "blocks/CustomDiagramBlock.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/GeometryLimits.h"
 #include "diagram/EditStep.h"
 #include "diagram/Errors.h"

@@ -1,4 +1,4 @@
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 
 #include <cstdlib>
 

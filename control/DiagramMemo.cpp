@@ -1,4 +1,4 @@
-#include "diagram/control/DiagramMemo.h"
+#include "control/DiagramMemo.h"
 
 #include <QKeyEvent>
 #include <QTextBlock>
@@ -7,9 +7,9 @@
 
 #include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/ErrorSink.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
-#include "diagram/output/PageGeometry.h"
+#include "control/render/PageGeometry.h"
 
 // Printed pages: the drawing is tiled over pages from the diagram origin,
 // row by row, each page showing its part inside 50-pixel margins.

@@ -1,10 +1,10 @@
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/EditStep.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 
-#include "diagram/control/DiagramMemo.h"
+#include "control/DiagramMemo.h"
 #include "diagram/TextCell.h"
-#include "diagram/view/ViewHost.h"
+#include "control/view/ViewHost.h"
 
 // The in-place text editor of the diagram: one borderless editor, a child of
 // the diagram's window, shown over the cell being edited.

@@ -1,4 +1,4 @@
-#include "lines/DrawPoints.h"
+#include "diagram/DrawPoints.h"
 
 const TClassInfo& TDrawPoint::StaticClassInfo()
 {

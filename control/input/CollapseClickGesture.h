@@ -1,7 +1,7 @@
 #pragma once
 // A collapse box was pressed (and toggled); the release ends it.
-#include "diagram/input/DiagramInput.h"
-#include "diagram/input/Gesture.h"
+#include "control/input/DiagramInput.h"
+#include "control/input/Gesture.h"
 
 class TCollapseClickGesture : public TGesture {
 public:

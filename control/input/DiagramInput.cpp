@@ -1,7 +1,7 @@
 // The diagram's mouse and keyboard entry points: the gesture in charge gets
 // each event; what every gesture shares (hover, hit tests, cursors, the
 // keyboard) is handled here.
-#include "diagram/input/DiagramInput.h"
+#include "control/input/DiagramInput.h"
 
 #include <QtCore/qnamespace.h>
 #include <algorithm>
@@ -13,18 +13,18 @@
 #include "blocks/CustomDiagramBlock.h"
 #include "diagram/EditStep.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
 #include "diagram/Rounding.h"
-#include "diagram/input/Gesture.h"
-#include "diagram/input/IdleGesture.h"
-#include "diagram/input/InsertDragGesture.h"
-#include "diagram/input/PanGesture.h"
-#include "diagram/input/PointInsertGesture.h"
-#include "diagram/input/ZoomGesture.h"
-#include "diagram/view/DiagramScrollBar.h"
-#include "diagram/view/SnapGrid.h"
+#include "control/input/Gesture.h"
+#include "control/input/IdleGesture.h"
+#include "control/input/InsertDragGesture.h"
+#include "control/input/PanGesture.h"
+#include "control/input/PointInsertGesture.h"
+#include "control/input/ZoomGesture.h"
+#include "control/view/DiagramScrollBar.h"
+#include "control/view/SnapGrid.h"
 #include "lines/CustomDiagramLine.h"
 #include "diagram/LinkPoint.h"
 #include "diagram/StretchHandle.h"

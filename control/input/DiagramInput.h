@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "diagram/control/Diagram.h"
-#include "diagram/input/HitIndex.h"
+#include "control/Diagram.h"
+#include "control/input/HitIndex.h"
 
 class EditStep;
 class TGesture;

@@ -1,4 +1,4 @@
-#include "diagram/input/Gesture.h"
+#include "control/input/Gesture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,8 +6,8 @@
 #include "diagram/Canvas.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
-#include "diagram/input/DiagramInput.h"
-#include "diagram/input/GestureOverlay.h"
+#include "control/input/DiagramInput.h"
+#include "control/input/GestureOverlay.h"
 #include "diagram/LinkPoint.h"
 #include "diagram/StretchHandle.h"
 

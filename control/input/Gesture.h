@@ -4,7 +4,7 @@
 // drawn. The diagram's interaction state is the state of the gesture in charge.
 #include <vector>
 
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 
 class TDiagramInput;
 

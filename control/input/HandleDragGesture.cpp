@@ -1,8 +1,8 @@
-#include "diagram/input/HandleDragGesture.h"
+#include "control/input/HandleDragGesture.h"
 
 #include "diagram/EditStep.h"
-#include "diagram/input/DiagramInput.h"
-#include "diagram/input/GestureOverlay.h"
+#include "control/input/DiagramInput.h"
+#include "control/input/GestureOverlay.h"
 #include "lines/CustomDiagramLine.h"
 #include "diagram/LinkPoint.h"
 #include "diagram/StretchHandle.h"

@@ -2,7 +2,7 @@
 // Dragging a stretch handle of a selected object; a line's end handle may
 // land on a link point and attach there.
 #include "diagram/DragInfo.h"
-#include "diagram/input/Gesture.h"
+#include "control/input/Gesture.h"
 
 class THandleDragGesture : public TGesture {
 public:

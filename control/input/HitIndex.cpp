@@ -1,4 +1,4 @@
-#include "diagram/input/HitIndex.h"
+#include "control/input/HitIndex.h"
 
 #include <algorithm>
 #include <cmath>

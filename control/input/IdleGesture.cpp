@@ -1,11 +1,11 @@
-#include "diagram/input/IdleGesture.h"
+#include "control/input/IdleGesture.h"
 
-#include "diagram/input/CollapseClickGesture.h"
-#include "diagram/input/DiagramInput.h"
-#include "diagram/input/HandleDragGesture.h"
-#include "diagram/input/InsertDragGesture.h"
-#include "diagram/input/MoveGesture.h"
-#include "diagram/input/RubberBandGesture.h"
+#include "control/input/CollapseClickGesture.h"
+#include "control/input/DiagramInput.h"
+#include "control/input/HandleDragGesture.h"
+#include "control/input/InsertDragGesture.h"
+#include "control/input/MoveGesture.h"
+#include "control/input/RubberBandGesture.h"
 #include "diagram/LinkPoint.h"
 #include "diagram/StretchHandle.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // No gesture under way: a press picks what starts (a handle drag, a move,
 // a rubber band, a collapse click, a connection line from a link point).
-#include "diagram/input/Gesture.h"
+#include "control/input/Gesture.h"
 
 class TIdleGesture : public TGesture {
 public:

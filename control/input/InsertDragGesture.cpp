@@ -1,9 +1,9 @@
-#include "diagram/input/InsertDragGesture.h"
+#include "control/input/InsertDragGesture.h"
 
 #include <cstdlib>
 
-#include "diagram/input/DiagramInput.h"
-#include "diagram/input/GestureOverlay.h"
+#include "control/input/DiagramInput.h"
+#include "control/input/GestureOverlay.h"
 #include "lines/CustomDiagramLine.h"
 #include "diagram/LinkPoint.h"
 

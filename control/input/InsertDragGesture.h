@@ -3,7 +3,7 @@
 // press, msInserting while dragging). A line starts on the link point pressed
 // and ends on the one released over, when the link rules let it.
 #include "diagram/DragInfo.h"
-#include "diagram/input/Gesture.h"
+#include "control/input/Gesture.h"
 
 class TInsertDragGesture : public TGesture {
 public:

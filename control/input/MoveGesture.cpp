@@ -1,10 +1,10 @@
-#include "diagram/input/MoveGesture.h"
+#include "control/input/MoveGesture.h"
 
 #include <algorithm>
 
 #include "diagram/EditStep.h"
-#include "diagram/input/DiagramInput.h"
-#include "diagram/input/GestureOverlay.h"
+#include "control/input/DiagramInput.h"
+#include "control/input/GestureOverlay.h"
 #include "lines/CustomDiagramLine.h"
 #include "diagram/LinkPoint.h"
 

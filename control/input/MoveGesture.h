@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "diagram/DragInfo.h"
-#include "diagram/input/Gesture.h"
+#include "control/input/Gesture.h"
 
 class TMoveGesture : public TGesture {
 public:

@@ -1,6 +1,6 @@
-#include "diagram/input/PanGesture.h"
+#include "control/input/PanGesture.h"
 
-#include "diagram/input/DiagramInput.h"
+#include "control/input/DiagramInput.h"
 
 void TPanGesture::Press(const TMouseInput& e)
 {

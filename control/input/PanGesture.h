@@ -1,6 +1,6 @@
 #pragma once
 // The pan mode: dragging scrolls the view (msPanWait between drags, msPanning during one).
-#include "diagram/input/Gesture.h"
+#include "control/input/Gesture.h"
 
 class TPanGesture : public TGesture {
 public:

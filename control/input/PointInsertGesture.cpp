@@ -1,9 +1,9 @@
-#include "diagram/input/PointInsertGesture.h"
+#include "control/input/PointInsertGesture.h"
 
 #include <cstdlib>
 
-#include "diagram/input/DiagramInput.h"
-#include "diagram/input/GestureOverlay.h"
+#include "control/input/DiagramInput.h"
+#include "control/input/GestureOverlay.h"
 #include "diagram/LinkPoint.h"
 
 void TPointInsertGesture::Press(const TMouseInput& e)

@@ -3,7 +3,7 @@
 // msPointInsert after): each release adds a point; a double click, a release
 // on a link point or Escape finishes.
 #include "diagram/DragInfo.h"
-#include "diagram/input/Gesture.h"
+#include "control/input/Gesture.h"
 
 class TPointInsertGesture : public TGesture {
 public:

@@ -1,6 +1,6 @@
-#include "diagram/input/RubberBandGesture.h"
+#include "control/input/RubberBandGesture.h"
 
-#include "diagram/input/DiagramInput.h"
+#include "control/input/DiagramInput.h"
 
 void TRubberBandGesture::Begin(TPoint client)
 {

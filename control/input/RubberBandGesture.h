@@ -1,6 +1,6 @@
 #pragma once
 // Selecting the objects within a dotted rectangle dragged on empty space.
-#include "diagram/input/Gesture.h"
+#include "control/input/Gesture.h"
 
 class TRubberBandGesture : public TGesture {
 public:

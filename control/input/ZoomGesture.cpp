@@ -1,6 +1,6 @@
-#include "diagram/input/ZoomGesture.h"
+#include "control/input/ZoomGesture.h"
 
-#include "diagram/input/DiagramInput.h"
+#include "control/input/DiagramInput.h"
 
 void TZoomGesture::Press(const TMouseInput& e)
 {

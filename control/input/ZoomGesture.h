@@ -1,7 +1,7 @@
 #pragma once
 // The zoom mode: a click zooms one step, a dragged rectangle zooms to show it
 // (msZoomWait between presses, msZooming while the button is down).
-#include "diagram/input/Gesture.h"
+#include "control/input/Gesture.h"
 
 class TZoomGesture : public TGesture {
 public:

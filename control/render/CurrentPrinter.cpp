@@ -1,4 +1,4 @@
-#include "diagram/output/CurrentPrinter.h"
+#include "control/render/CurrentPrinter.h"
 
 #include <QPrinter>
 #include <memory>

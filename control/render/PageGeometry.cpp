@@ -1,16 +1,16 @@
-#include "diagram/output/PageGeometry.h"
+#include "control/render/PageGeometry.h"
 
 #include <QLocale>
 #include <algorithm>
 #include <cstdint>
 
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
-#include "diagram/output/PageLines.h"
-#include "diagram/view/DiagramRuler.h"
+#include "control/render/PageLines.h"
+#include "control/view/DiagramRuler.h"
 
 TPageGeometry MeasurePages(const TatDiagram& diagram)
 {

@@ -3,7 +3,7 @@
 // screen pixels, the printable part of a page inside the margins, and the
 // grid of pages the drawing needs.
 #include "diagram/Types.h"
-#include "diagram/output/CurrentPrinter.h"
+#include "control/render/CurrentPrinter.h"
 
 class TatDiagram;
 

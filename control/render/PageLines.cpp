@@ -1,6 +1,6 @@
-#include "diagram/output/PageLines.h"
+#include "control/render/PageLines.h"
 
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Graphics.h"
 
 const TClassInfo& TPageLines::StaticClassInfo()

@@ -1,4 +1,4 @@
-#include "diagram/view/DiagramBackground.h"
+#include "control/view/DiagramBackground.h"
 
 #include <algorithm>
 
@@ -6,9 +6,9 @@
 
 #include "blocks/DiagramGradient.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Pictures.h"
-#include "diagram/view/DiagramScrollBar.h"
+#include "control/view/DiagramScrollBar.h"
 
 const TEnumInfo& BackImageStyleInfo()
 {

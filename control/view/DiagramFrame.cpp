@@ -1,15 +1,15 @@
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 
 #include <algorithm>
 
 #include "blocks/CustomDiagramBlock.h"
 #include "diagram/Canvas.h"
 #include "diagram/Graphics.h"
-#include "diagram/output/PageLines.h"
-#include "diagram/view/DiagramBackground.h"
-#include "diagram/view/DiagramRuler.h"
-#include "diagram/view/DiagramScrollBar.h"
-#include "diagram/view/SnapGrid.h"
+#include "control/render/PageLines.h"
+#include "control/view/DiagramBackground.h"
+#include "control/view/DiagramRuler.h"
+#include "control/view/DiagramScrollBar.h"
+#include "control/view/SnapGrid.h"
 #include "lines/CustomDiagramLine.h"
 #include "diagram/StretchHandle.h"
 

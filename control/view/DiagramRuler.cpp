@@ -1,12 +1,12 @@
-#include "diagram/view/DiagramRuler.h"
+#include "control/view/DiagramRuler.h"
 
 #include <algorithm>
 
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
-#include "diagram/view/ViewHost.h"
+#include "control/view/ViewHost.h"
 
 const TEnumInfo& RulerUnitsInfo()
 {

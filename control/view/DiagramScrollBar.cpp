@@ -1,11 +1,11 @@
-#include "diagram/view/DiagramScrollBar.h"
+#include "control/view/DiagramScrollBar.h"
 
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
 
-#include "diagram/control/Diagram.h"
-#include "diagram/view/ViewHost.h"
+#include "control/Diagram.h"
+#include "control/view/ViewHost.h"
 
 const TEnumInfo& ScrollBarStyleInfo()
 {

@@ -1,4 +1,4 @@
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,12 +9,12 @@
 #include "diagram/GeometryLimits.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
-#include "diagram/view/DiagramBackground.h"
-#include "diagram/view/DiagramRuler.h"
-#include "diagram/view/DiagramScrollBar.h"
-#include "diagram/view/ExtentEdges.h"
-#include "diagram/view/SnapGrid.h"
-#include "diagram/view/ViewHost.h"
+#include "control/view/DiagramBackground.h"
+#include "control/view/DiagramRuler.h"
+#include "control/view/DiagramScrollBar.h"
+#include "control/view/ExtentEdges.h"
+#include "control/view/SnapGrid.h"
+#include "control/view/ViewHost.h"
 
 // The view of the diagram: the client area it is shown in, the conversions
 // between diagram and client coordinates, zoom, the extent of the drawing and

@@ -1,4 +1,4 @@
-#include "diagram/view/DiagramWindow.h"
+#include "control/view/DiagramWindow.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -9,12 +9,12 @@
 #include <QWheelEvent>
 
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/ErrorSink.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
-#include "diagram/view/DiagramScrollBar.h"
+#include "control/view/DiagramScrollBar.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "diagram/input/GestureOverlay.h"
-#include "diagram/view/ViewHost.h"
+#include "control/input/GestureOverlay.h"
+#include "control/view/ViewHost.h"
 
 class TatDiagram;
 class TCanvas;

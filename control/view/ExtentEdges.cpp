@@ -1,4 +1,4 @@
-#include "diagram/view/ExtentEdges.h"
+#include "control/view/ExtentEdges.h"
 
 #include <algorithm>
 #include <memory>

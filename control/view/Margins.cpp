@@ -1,4 +1,4 @@
-#include "diagram/view/Margins.h"
+#include "control/view/Margins.h"
 
 const TClassInfo& TMargins::StaticClassInfo()
 {

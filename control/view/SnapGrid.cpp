@@ -1,12 +1,12 @@
-#include "diagram/view/SnapGrid.h"
+#include "control/view/SnapGrid.h"
 
 #include <cmath>
 
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
-#include "diagram/view/DiagramRuler.h"
+#include "control/view/DiagramRuler.h"
 
 const TEnumInfo& GridStyleInfo()
 {

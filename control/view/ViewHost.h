@@ -2,7 +2,7 @@
 // What the diagram asks of the window that shows it. The diagram keeps the
 // whole view state (zoom, scroll ranges and positions, rulers); the window
 // only shows it, so the view rules work and are testable without widgets.
-#include "diagram/view/DiagramScrollBar.h"
+#include "control/view/DiagramScrollBar.h"
 
 class QWidget;
 

@@ -23,7 +23,7 @@
 #include "lines/DiagramArc.h"
 #include "lines/DiagramBezier.h"
 #include "lines/DiagramPolyLine.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Errors.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"

@@ -11,7 +11,7 @@
 #include "diagram/Registry.h"
 #include "diagram/DragInfo.h"
 #include "diagram/DrawContext.h"
-#include "diagram/view/DiagramScrollBar.h"
+#include "control/view/DiagramScrollBar.h"
 #include "lines/DiagramArc.h"
 #include "lines/DiagramBezier.h"
 #include "lines/DiagramLineJoin.h"

@@ -13,7 +13,7 @@
 #include "lines/DiagramLine.h"
 #include "output/export/DiagramExport.h"
 #include "output/preview/PagePreview.h"
-#include "tests/diagram/output/OutputFixture.h"
+#include "tests/control/render/OutputFixture.h"
 #include "tests/output/ToolRun.h"
 
 using namespace outputtest;

@@ -6,7 +6,7 @@
 
 #include "WindowTestSupport.h"
 #include "diagram/UndoStack.h"
-#include "diagram/view/DiagramRuler.h"
+#include "control/view/DiagramRuler.h"
 #include "diagram/StretchHandle.h"
 #include "support/TestSupport.h"
 

@@ -10,8 +10,8 @@
 
 #include "InputTestSupport.h"
 #include "diagram/ErrorSink.h"
-#include "diagram/view/DiagramWindow.h"
-#include "diagram/view/SnapGrid.h"
+#include "control/view/DiagramWindow.h"
+#include "control/view/SnapGrid.h"
 #include "diagram/LinkPoint.h"
 
 namespace inputtest {

@@ -5,9 +5,9 @@
 
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
-#include "diagram/output/ExportExtent.h"
-#include "diagram/view/DiagramScrollBar.h"
-#include "tests/diagram/output/OutputFixture.h"
+#include "control/render/ExportExtent.h"
+#include "control/view/DiagramScrollBar.h"
+#include "tests/control/render/OutputFixture.h"
 
 using namespace outputtest;
 

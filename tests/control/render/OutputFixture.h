@@ -10,9 +10,9 @@
 
 #include "blocks/DiagramBlock.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
-#include "diagram/output/CurrentPrinter.h"
-#include "diagram/view/ViewHost.h"
+#include "control/Diagram.h"
+#include "control/render/CurrentPrinter.h"
+#include "control/view/ViewHost.h"
 #include "support/TestSupport.h"
 
 namespace outputtest {

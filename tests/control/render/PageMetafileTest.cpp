@@ -8,13 +8,13 @@
 #include "diagram/Canvas.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
-#include "diagram/output/ExportExtent.h"
-#include "diagram/output/PageLines.h"
-#include "diagram/view/DiagramBackground.h"
-#include "diagram/view/SnapGrid.h"
+#include "control/render/ExportExtent.h"
+#include "control/render/PageLines.h"
+#include "control/view/DiagramBackground.h"
+#include "control/view/SnapGrid.h"
 #include "diagram/StretchHandle.h"
 #include "lines/DiagramPolyLine.h"
-#include "tests/diagram/output/OutputFixture.h"
+#include "tests/control/render/OutputFixture.h"
 
 using namespace outputtest;
 

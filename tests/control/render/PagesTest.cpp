@@ -8,9 +8,9 @@
 #include "diagram/Canvas.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
-#include "diagram/output/PageLines.h"
-#include "diagram/view/DiagramScrollBar.h"
-#include "tests/diagram/output/OutputFixture.h"
+#include "control/render/PageLines.h"
+#include "control/view/DiagramScrollBar.h"
+#include "tests/control/render/OutputFixture.h"
 
 using namespace outputtest;
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "blocks/DiagramBlock.h"
-#include "diagram/control/Diagram.h"
-#include "diagram/view/DiagramScrollBar.h"
+#include "control/Diagram.h"
+#include "control/view/DiagramScrollBar.h"
 #include "support/TestSupport.h"
 
 namespace {

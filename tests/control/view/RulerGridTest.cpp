@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "blocks/DiagramBlock.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Graphics.h"
-#include "diagram/view/DiagramBackground.h"
-#include "diagram/view/DiagramRuler.h"
-#include "diagram/view/DiagramScrollBar.h"
-#include "diagram/view/SnapGrid.h"
+#include "control/view/DiagramBackground.h"
+#include "control/view/DiagramRuler.h"
+#include "control/view/DiagramScrollBar.h"
+#include "control/view/SnapGrid.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "blocks/DiagramBlock.h"
-#include "diagram/control/Diagram.h"
-#include "diagram/view/DiagramRuler.h"
-#include "diagram/view/DiagramScrollBar.h"
+#include "control/Diagram.h"
+#include "control/view/DiagramRuler.h"
+#include "control/view/DiagramScrollBar.h"
 #include "support/TestSupport.h"
 
 namespace {
