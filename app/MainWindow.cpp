@@ -54,7 +54,7 @@
 #include "diagram/Registry.h"
 #include "control/render/CurrentPrinter.h"
 #include "control/render/ExportExtent.h"
-#include "control/render/PageLines.h"
+#include "control/view/PageLines.h"
 #include "output/preview/DiagramPreview.h"
 #include "control/view/DiagramBackground.h"
 #include "control/view/DiagramRuler.h"

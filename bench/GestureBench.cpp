@@ -10,7 +10,7 @@
 #include "control/Diagram.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
-#include "control/input/GestureOverlay.h"
+#include "control/view/GestureOverlay.h"
 #include "FrameOverlay.h"
 
 namespace {

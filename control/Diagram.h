@@ -1,12 +1,12 @@
 #pragma once
 // TatDiagram: the diagram control. It is the document (diagram/DiagramDocument)
-// with its view, its controller and its output. The view (control/view), the
-// input state machine (control/input) and the output (control/render) add to
-// this class; the in-place editor lives beside it.
+// with the parts it owns: its view (TDiagramView: zoom, scrolling, extent,
+// mapping, frames), its input state machine (TDiagramInput and the gestures)
+// and its in-place editor. Its members are defined in Diagram.cpp, in
+// DiagramText.cpp (the editor and the clipboard) and in DiagramOutput.cpp
+// (printed pages, page pictures, bitmaps).
 #include <functional>
 #include <memory>
-#include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "diagram/DiagramDocument.h"
@@ -18,6 +18,7 @@ class TCanvas;
 class TStretchHandle;
 class TGestureOverlay;
 class TDiagramInput;
+class TDiagramView;
 enum TDragMode : int;
 class TTextCell;
 class TDiagramMemo;
@@ -106,45 +107,26 @@ public:
     // The rectangle (client coordinates) is where the tooltip stays valid.
     bool HintAt(TPoint clientPoint, QString& hint, TRect& validRect) const;
 
-    // ---- view (control/view): coordinates, zoom, scrolling, the frame
-    // The window showing the diagram, if any; it tells the diagram its size.
-    TDiagramViewHost* Host() const { return FHost; }
-    void SetHost(TDiagramViewHost* host);
-    // The area inside the window's border, scroll bars included, and the
-    // thickness of a scroll bar. The client size is that area less the bars shown.
-    void SetClientArea(int width, int height, int scrollBarExtent);
+    // ---- the view: the window, zoom, scrolling, extent, mapping and frames
+    TDiagramView* View() const { return FView.get(); }
+    // The view's published names, kept callable on the control.
     int ClientWidth() const;
     int ClientHeight() const;
-
-    // The current output's mapping between diagram units and device pixels.
-    TViewTransform ViewTransform() const;
     TPoint DiagramToClient(TPoint p) const;
     TPoint DiagramToClient(TPointX p) const;
     TRect DiagramToClient(const TRect& r) const;
     TPoint ClientToDiagram(TPoint p) const;
     TRect ClientToDiagram(const TRect& r) const;
-    // The client position of diagram point (0, 0).
-    TPoint ViewOrigin() const;
-    // The ruler under a client point, or none.
-    TDiagramRuler* RulerAt(TPoint p) const;
-
     int Zoom() const;
     void SetZoom(int value);
-    double ZoomFactor() const { return FZoomFactor; }
-    double PrintZoomFactor() const { return FPrintZoomFactor; }
-    void SetPrintZoomFactor(double value) { FPrintZoomFactor = value; }
-    // The zoom factor of the current output mode.
-    double EffectiveZoomFactor() const;
     // One step in or out (a click), or zoom to show a rectangle (diagram coordinates).
     void ZoomStep(bool up, const TRect& rect);
-    static const double ZoomSteps[17];
+    int ScreenDPI() const;
+    void UpdateScrollBars();
+    // Paints one frame in an output mode; mode 0 is restored afterwards, also on failure.
+    void PaintDiagram(TCanvas* canvas, TOutputMode mode, TPoint offset);
+    TExportArea GetExportExtent(TExportExtent kind) const;
 
-    TOutputMode OutputMode() const { return FOutputMode; }
-    TPoint OutputOffset() const { return FOutputOffset; }
-    // Printer-to-screen ratios (printer dots per inch / screen dots per inch).
-    double PrinterRatioX() const { return FPrinterRatioX; }
-    double PrinterRatioY() const { return FPrinterRatioY; }
-    void SetPrinterRatios(double kx, double ky);
     // Page margins in printer pixels (left, top, right, bottom).
     TRect PageMargins() const { return FPageMargins; }
     void SetPageMargins(const TRect& margins) { FPageMargins = margins; }
@@ -153,7 +135,7 @@ public:
     void SetExportColor(TColor value) { FExportColor = value; }
     // The printer page geometry: false when there is no printer. Printing fills this.
     bool PrinterPageGeometry(double& kx, double& ky, int& printableWidth, int& printableHeight) const;
-    // ---- output (control/render): printed pages, page pictures, bitmaps
+    // ---- output: printed pages, page pictures, bitmaps
     // The page count and offsets, printing and page pictures fail when there is
     // no printer or its page leaves nothing inside the margins.
     int PageCount() const;
@@ -169,7 +151,6 @@ public:
     std::unique_ptr<QPicture> PageMetafile(int page);
     // Every page as PageMetafile records it, the pages measured once.
     std::vector<std::unique_ptr<QPicture>> PageMetafiles();
-    TExportArea GetExportExtent(TExportExtent kind) const;
     void CopyToBitmap(QImage& bitmap, TExportExtent kind);
     // Rows Top .. Top + Rows - 1 of the picture CopyToBitmap draws for the
     // area, into a bitmap of those rows only (BitmapPixelFormat): a very
@@ -178,18 +159,10 @@ public:
     void CopyBandToBitmap(QImage& bitmap, const TExportArea& area, int top, int rows);
     void CopyBitmapToClipboard(TExportExtent kind);
 
-    // Paints one frame in an output mode; mode 0 is restored afterwards, also on failure.
-    void PaintDiagram(TCanvas* canvas, TOutputMode mode, TPoint offset);
-    TRect GetClipRect(TCanvas* canvas) const;
-    bool Painting() const { return FPainting; }
-    int ScreenDPI() const;
-    void UpdateScrollBars();
-    // The mouse wheel: positive delta scrolls up/left.
-    void MouseWheel(int delta);
-
-    // ---- input (control/input): the window forwards its mouse and keyboard
-    // events here, positions in client coordinates, keys as Qt key codes.
-    // KeyDown leaves the key as it is: the window passes every key on.
+    // ---- input: the window forwards its mouse and keyboard events here,
+    // positions in client coordinates, keys as Qt key codes; the input state
+    // machine handles them. KeyDown leaves the key as it is: the window
+    // passes every key on.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void MouseMove(TShiftState shift, int x, int y);
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
@@ -198,19 +171,17 @@ public:
     void KeyDown(int& key, TShiftState shift);
     void KeyUp(int& key, TShiftState shift);
 
-    // ---- view settings
-    TDiagramRuler* LeftRuler() const { return FLeftRuler.get(); }
-    TDiagramRuler* TopRuler() const { return FTopRuler.get(); }
+    // ---- view settings (published; the rulers and scroll bars are the view's)
+    TDiagramRuler* LeftRuler() const;
+    TDiagramRuler* TopRuler() const;
     TSnapGrid* SnapGrid() const { return FSnapGrid.get(); }
     TDiagramBackground* Background() const { return FBackground.get(); }
-    TDiagramScrollBar* HorzScrollBar() const { return FHorzScrollBar.get(); }
-    TDiagramScrollBar* VertScrollBar() const { return FVertScrollBar.get(); }
+    TDiagramScrollBar* HorzScrollBar() const;
+    TDiagramScrollBar* VertScrollBar() const;
     TPageLines* PageLines() const { return FPageLines.get(); }
     TMargins* Margins() const { return FMargins.get(); }
     // Rounds a point in diagram units to the snap grid while it is active.
     TPoint SnapPoint(TPoint p) const;
-    // Snaps a client point through diagram coordinates while the grid is active.
-    TPoint SnapClientPoint(TPoint p) const;
 
     bool PaintLinesFirst() const { return FPaintLinesFirst; }
     void SetPaintLinesFirst(bool value);
@@ -285,14 +256,6 @@ public:
     // handler's drawing, a collapse box, or a small cross.
     void DrawLinkPoint(TCanvas* canvas, TLinkPoint* linkPoint, TPoint clientPoint);
 
-    // ---- painting helpers of the view
-    // Draws the link points of a block just painted (screen frames, ShowLinkPoints on).
-    void DrawLinkPoints(TCanvas* canvas, TDiagramControl* control);
-    // Draws the collapse boxes of an object over everything else (screen frames).
-    void DrawCollapseBoxes(TCanvas* canvas, TDiagramControl* control);
-    // Draws the page lines over the grid (screen frames).
-    void DrawPageLines(TCanvas* canvas);
-
     // ---- the in-place text editor
     // True while the editor is open; the cell it edits is then not drawn.
     bool IsEditingText() const;
@@ -306,7 +269,7 @@ public:
     void UpdateEditor();
     // The widget the editor lives on: the diagram window's drawing area.
     QWidget* EditorParent() const;
-    // ---- the clipboard (control/DiagramClipboard.cpp): diagram text plus an
+    // ---- the clipboard: diagram text plus an
     // empty entry of the private format that says the text is ours.
     void CopyToClipboard();
     void CutToClipboard();
@@ -318,8 +281,8 @@ public:
     // Pastes diagram text; a text that fails to read leaves the diagram as it was.
     void PasteText(const QByteArray& text);
 
-    // ---- gestures (control/input). A double click arrives as a press with
-    // ssDouble in the shift state.
+    // ---- gestures (the input state machine). A double click arrives as a
+    // press with ssDouble in the shift state.
     // The topmost shown object at a diagram point (blocks only when asked).
     TDiagramControl* FindControlAt(TPoint p, bool blocksOnly) const;
     // A handle of a selected object within 5 pixels of a diagram point.
@@ -360,9 +323,6 @@ public:
     TDiagramCloseEditorEvent OnCloseEditor;
     TDiagramDrawLinkPointEvent OnDrawLinkPoint;
 
-    // Called by a ruler when it changed (grid size, repaint).
-    void RulerChanged(TDiagramRuler* ruler, bool resized);
-
     static const TPropInfo& PropKeyActions();
 
 protected:
@@ -370,23 +330,18 @@ protected:
     void Cleared() override;
 
 private:
+    // The parts the control owns reach the document's lists and the hover state.
+    friend class TDiagramView;
+    friend class TDiagramInput;
 
+    std::unique_ptr<TDiagramView> FView;
     std::unique_ptr<TDiagramInput> FInput;
     TGestureOverlay* FOverlay = nullptr;
     QString FDefaultLineClass;
     void DestroyEditor();
-    void UpdateRulerZoom();
-    void SetZoomFactor(double z);
-    // Paints one object when it meets the clip rectangle.
-    void DrawControl(TCanvas* canvas, TDiagramControl* control, const TRect& clip);
-    void UpdateCullRects();
     // Page N of a measured set of pages, recorded as it prints.
     std::unique_ptr<QPicture> RecordPage(const TPageGeometry& geometry, TSize grid, int page);
-    // Output units per diagram unit on each axis in the current output mode.
-    TPointX OutputScale() const;
-    void DrawRulers(TCanvas* canvas, const TRect& clip);
 
-    bool FPainting = false;
     TDiagramControl* FInsertingControl = nullptr;
     bool FKeepInserting = false;
     TDiagramControl* FHovered = nullptr;
@@ -394,48 +349,12 @@ private:
     // The in-place editor, a child of the diagram's window, created when first needed.
     TDiagramMemo* FEditor = nullptr;
 
-    // ---- view state
-    TDiagramViewHost* FHost = nullptr;
-    int FAreaWidth = 200;
-    int FAreaHeight = 200;
-    int FScrollBarExtent = 0;
-    double FZoomFactor = 1.0;
-    double FPrintZoomFactor = 1.0;
     // The printer page being printed on by PrintPages, which may be no printer's.
     const TPrinterPage* FPrintingPage = nullptr;
-    TOutputMode FOutputMode = omScreen;
-    TPoint FOutputOffset;
-    double FPrinterRatioX = 1.0;
-    double FPrinterRatioY = 1.0;
     TRect FPageMargins{50, 50, 50, 50};
     TColor FExportColor = clWhite;
-    // While a band of a picture is drawn: the objects near it, in bitmap
-    // pixels, are the only ones drawn.
-    std::optional<TRect> FExportBand;
-    bool FUpdatingScrollBars = false;
-    // Surround rectangles (diagram units) and shown state of the objects in
-    // z-order, kept from frame to frame, so that a frame costs what is
-    // visible rather than what the document holds. A change measures again
-    // only the objects it touched; objects that came, went or changed places
-    // take their rectangles with them.
-    std::vector<TRect> FCullRects;
-    std::vector<char> FCullShown;
-    std::vector<TDiagramControl*> FCullControls;  // the objects measured, in the same order
-    std::vector<TDiagramControl*> FCullDirty;     // changed since they were measured
-    std::unordered_map<const TDiagramControl*, std::size_t> FCullIndex;  // built when first needed
-    bool FCullValid = false;
-    // What shown state and rectangles depend on besides the objects.
-    double FCullZoom = 0;
-    int FCullLayers = 0;
-    int FCullMode = -1;
-    void MeasureCullRect(std::size_t index);
-    int FExtentDepth = 0;
-    std::unique_ptr<TDiagramRuler> FLeftRuler;
-    std::unique_ptr<TDiagramRuler> FTopRuler;
     std::unique_ptr<TSnapGrid> FSnapGrid;
     std::unique_ptr<TDiagramBackground> FBackground;
-    std::unique_ptr<TDiagramScrollBar> FHorzScrollBar;
-    std::unique_ptr<TDiagramScrollBar> FVertScrollBar;
     std::unique_ptr<TPageLines> FPageLines;
     std::unique_ptr<TMargins> FMargins;
     bool FPaintLinesFirst = false;

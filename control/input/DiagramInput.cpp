@@ -14,6 +14,7 @@
 #include "diagram/EditStep.h"
 #include "diagram/Canvas.h"
 #include "control/Diagram.h"
+#include "control/view/DiagramView.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
 #include "diagram/Rounding.h"
@@ -237,42 +238,37 @@ bool TDiagramInput::CompleteInsertion(TGesture& gesture, bool cancelled,
     return applying;
 }
 
-// ---- the diagram's entry points
+// ---- the control's mouse and key entry points, and what they ask
 
-TDiagramMouseState TatDiagram::MouseState() const
+void TDiagramInput::SetMouseState(TDiagramMouseState state)
 {
-    return FInput->State();
+    EventScope event(*this);
+    EnterMode(state);
 }
 
-void TatDiagram::SetMouseState(TDiagramMouseState state)
+TDiagramControl* TDiagramInput::FindControlAt(TPoint p, bool blocksOnly)
 {
-    TDiagramInput::EventScope event(*FInput);
-    FInput->EnterMode(state);
-}
-
-TDiagramControl* TatDiagram::FindControlAt(TPoint p, bool blocksOnly) const
-{
-    if (RulerAt(DiagramToClient(p)))
+    if (View().RulerAt(View().DiagramToClient(p)))
         return nullptr;
-    if (FInput->State() != msIdle) {
+    if (State() != msIdle) {
         // During a gesture nothing moves: look the point up in a snapshot.
-        THitIndex& hits = FInput->Hits;
+        THitIndex& hits = Hits;
         if (!hits.Valid())
-            hits.Build(FDControls, &HitArea);
-        return hits.FindTopmost(p, [&](TDiagramControl* c) { return Hits(c, p, blocksOnly); });
+            hits.Build(FDiagram.FDControls, &HitArea);
+        return hits.FindTopmost(p, [&](TDiagramControl* c) { return ::Hits(c, p, blocksOnly); });
     }
-    for (auto it = FDControls.rbegin(); it != FDControls.rend(); ++it)
-        if (Hits(*it, p, blocksOnly))
+    for (auto it = FDiagram.FDControls.rbegin(); it != FDiagram.FDControls.rend(); ++it)
+        if (::Hits(*it, p, blocksOnly))
             return *it;
     return nullptr;
 }
 
-TStretchHandle* TatDiagram::FindHandleAt(TPoint p) const
+TStretchHandle* TDiagramInput::FindHandleAt(TPoint p) const
 {
-    if (RulerAt(DiagramToClient(p)) || FSelecteds.empty())
+    if (View().RulerAt(View().DiagramToClient(p)) || FDiagram.FSelecteds.empty())
         return nullptr;
-    const int t = qm::Round(5 / ZoomFactor());
-    for (TDiagramControl* c : FDControls) {
+    const int t = qm::Round(5 / View().ZoomFactor());
+    for (TDiagramControl* c : FDiagram.FDControls) {
         if (!c->Selected() || !c->IsShown())
             continue;
         TStretchHandles* handles = c->Handles();
@@ -290,102 +286,78 @@ TStretchHandle* TatDiagram::FindHandleAt(TPoint p) const
     return nullptr;
 }
 
-TPoint TatDiagram::GestureStart() const
+void TDiagramInput::DrawGesturePreview(TCanvas* canvas)
 {
-    return FInput->GestureStart;
-}
-
-TCursor TatDiagram::ScreenCursor() const
-{
-    return FInput->ScreenCursor;
-}
-
-void TatDiagram::DrawGesturePreview(TCanvas* canvas)
-{
-    TGesture& gesture = FInput->Gesture();
+    TGesture& gesture = Gesture();
     if (gesture.HasPreview())
         gesture.DrawPreview(canvas);
 }
 
-void TatDiagram::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+void TDiagramInput::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    TDiagramInput::EventScope event(*FInput);
-    if (IsEditingText())
-        CloseEditor(true);
-    FInput->SavedCursor = FInput->ScreenCursor;
+    EventScope event(*this);
+    if (FDiagram.IsEditingText())
+        FDiagram.CloseEditor(true);
+    SavedCursor = ScreenCursor;
     const TPoint client{x, y};
-    if (RulerAt(client))
+    if (View().RulerAt(client))
         return;
-    FInput->Gesture().Press({button, shift, client, ClientToDiagram(client)});
+    Gesture().Press({button, shift, client, View().ClientToDiagram(client)});
 }
 
-void TatDiagram::MouseMove(TShiftState shift, int x, int y)
+void TDiagramInput::MouseMove(TShiftState shift, int x, int y)
 {
-    TDiagramInput::EventScope event(*FInput);
+    EventScope event(*this);
     const TPoint client{x, y};
-    const TMouseInput e{mbLeft, shift, client, ClientToDiagram(client)};
+    const TMouseInput e{mbLeft, shift, client, View().ClientToDiagram(client)};
 
     TDiagramControl* o = FindControlAt(e.Point, false);
-    if (o != FHovered) {
-        TDiagramControl* previous = FHovered;
-        FHovered = o;
+    if (o != FDiagram.FHovered) {
+        TDiagramControl* previous = FDiagram.FHovered;
+        FDiagram.FHovered = o;
         if (TCustomDiagramBlock* block = o ? o->AsBlock() : nullptr) {
             block->BlockMouseEnter();
-            if (OnBlockMouseEnter)
-                OnBlockMouseEnter(this, block);
+            if (FDiagram.OnBlockMouseEnter)
+                FDiagram.OnBlockMouseEnter(&FDiagram, block);
         }
         if (TCustomDiagramBlock* block = previous ? previous->AsBlock() : nullptr) {
             block->BlockMouseLeave();
-            if (OnBlockMouseLeave)
-                OnBlockMouseLeave(this, block);
+            if (FDiagram.OnBlockMouseLeave)
+                FDiagram.OnBlockMouseLeave(&FDiagram, block);
         }
     }
     TCursor cursor = crDefault;
     if (o) {
         o->MouseMove(shift, x, y);
-        if (OnDControlMouseMove)
-            OnDControlMouseMove(this, o, shift, x, y);
+        if (FDiagram.OnDControlMouseMove)
+            FDiagram.OnDControlMouseMove(&FDiagram, o, shift, x, y);
         cursor = o->Cursor();
     }
-    FInput->Gesture().Move(e, cursor);
-    FInput->ScreenCursor = cursor;
+    Gesture().Move(e, cursor);
+    ScreenCursor = cursor;
 }
 
-void TatDiagram::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+void TDiagramInput::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
-    TDiagramInput::EventScope event(*FInput);
+    EventScope event(*this);
     const TPoint client{x, y};
-    FInput->Gesture().Release({button, shift, client, ClientToDiagram(client)});
-    FInput->Pressed = nullptr;
+    Gesture().Release({button, shift, client, View().ClientToDiagram(client)});
+    Pressed = nullptr;
 }
 
-void TatDiagram::DblClick()
+void TDiagramInput::KeyDown(int& keyCode, TShiftState shift)
 {
-    // The double click itself reaches the objects through MouseDown (ssDouble).
-}
-
-void TatDiagram::MouseLeave()
-{
-    FInput->ScreenCursor = crDefault;
-}
-
-void TatDiagram::KeyUp(int&, TShiftState)
-{
-}
-
-void TatDiagram::KeyDown(int& keyCode, TShiftState shift)
-{
-    TDiagramInput::EventScope event(*FInput);
+    EventScope event(*this);
     const int key = keyCode;
-    if (key == Qt::Key_Escape && FKeyActions.Contains(kaEscape)) {
-        FInput->Gesture().Cancel();
+    if (key == Qt::Key_Escape && FDiagram.KeyActions().Contains(kaEscape)) {
+        Gesture().Cancel();
         return;
     }
-    if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && FKeyActions.Contains(kaPage)) {
-        const int h = ClientHeight();
-        const TPoint at = FInput->ScrollPosition();
-        FInput->ScrollTo({at.X, at.Y + (key == Qt::Key_PageUp ? -h : h)});
-        Redraw();
+    if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && FDiagram.KeyActions().Contains(kaPage)) {
+        const int h = View().ClientHeight();
+        const TPoint at = ScrollPosition();
+        ScrollTo({at.X, at.Y + (key == Qt::Key_PageUp ? -h : h)});
+        FDiagram.Redraw();
         return;
     }
     int dx = 0, dy = 0;
@@ -398,24 +370,24 @@ void TatDiagram::KeyDown(int& keyCode, TShiftState shift)
     default: return;
     }
     if (shift.Contains(ssCtrl)) {
-        if (FKeyActions.Contains(kaMove)) {
-            FInput->GestureStart = {0, 0};
-            const TPoint step = NudgeStep(*this);
-            MoveSelection(dx * step.X, dy * step.Y);
+        if (FDiagram.KeyActions().Contains(kaMove)) {
+            GestureStart = {0, 0};
+            const TPoint step = NudgeStep(FDiagram);
+            FDiagram.MoveSelection(dx * step.X, dy * step.Y);
         }
     } else if (shift.Contains(ssShift)) {
-        if (FKeyActions.Contains(kaResize))
-            FInput->GestureStart = {0, 0};
-    } else if (FKeyActions.Contains(kaSelect)) {
+        if (FDiagram.KeyActions().Contains(kaResize))
+            GestureStart = {0, 0};
+    } else if (FDiagram.KeyActions().Contains(kaSelect)) {
         SelectNeighbour(direction);
     }
 }
 
-void TatDiagram::SelectNeighbour(TSelectDirection direction)
+void TDiagramInput::SelectNeighbour(TSelectDirection direction)
 {
     // Wide integers: the reference of an empty selection reaches MaxInt.
     std::int64_t rl = INT_MAX, rt = INT_MAX, rr = 0, rb = 0;
-    for (TDiagramControl* c : FBlocks) {
+    for (TDiagramControl* c : FDiagram.FBlocks) {
         auto* b = static_cast<TCustomDiagramBlock*>(c);
         if (!b->Selected())
             continue;
@@ -427,7 +399,7 @@ void TatDiagram::SelectNeighbour(TSelectDirection direction)
     }
     TCustomDiagramBlock* best = nullptr;
     std::int64_t bestKey = 0;
-    for (TDiagramControl* c : FBlocks) {
+    for (TDiagramControl* c : FDiagram.FBlocks) {
         auto* b = static_cast<TCustomDiagramBlock*>(c);
         if (!b->IsShown())
             continue;
@@ -463,22 +435,22 @@ void TatDiagram::SelectNeighbour(TSelectDirection direction)
     }
     if (!best)
         return;
-    SelectionChangeGuard bracket(*this);
-    UnselectAll();
+    SelectionChangeGuard bracket(FDiagram);
+    FDiagram.UnselectAll();
     best->SetSelected(true);
 }
 
-void TatDiagram::StartPanMode()
+void TDiagramInput::StartPanMode()
 {
-    CancelInsert();
+    FDiagram.CancelInsert();
     SetMouseState(msPanWait);
-    FInput->ScreenCursor = PanCursor();
+    ScreenCursor = FDiagram.PanCursor();
 }
 
-void TatDiagram::StartZoomMode(bool zoomIn)
+void TDiagramInput::StartZoomMode(bool zoomIn)
 {
-    CancelInsert();
-    FInput->ZoomModeIn = zoomIn;
+    FDiagram.CancelInsert();
+    ZoomModeIn = zoomIn;
     SetMouseState(msZoomWait);
-    FInput->ScreenCursor = ZoomCursor();
+    ScreenCursor = FDiagram.ZoomCursor();
 }

@@ -11,6 +11,7 @@
 #include "control/input/HitIndex.h"
 
 class EditStep;
+class TDiagramView;
 class TGesture;
 struct TMouseInput;
 
@@ -22,6 +23,7 @@ public:
     TDiagramInput& operator=(const TDiagramInput&) = delete;
 
     TatDiagram& Diagram() const { return FDiagram; }
+    TDiagramView& View() const { return *FDiagram.View(); }
     TGesture& Gesture() const { return *FGesture; }
     TDiagramMouseState State() const;
 
@@ -51,6 +53,24 @@ public:
     private:
         TDiagramInput& FInput;
     };
+
+    // ---- the control's entry points: the window's mouse and keyboard events,
+    // positions in client coordinates, keys as Qt key codes. KeyDown leaves
+    // the key as it is: the window passes every key on.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void MouseMove(TShiftState shift, int x, int y);
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void KeyDown(int& key, TShiftState shift);
+    void SetMouseState(TDiagramMouseState state);
+    void SelectNeighbour(TSelectDirection direction);
+    void StartPanMode();
+    void StartZoomMode(bool zoomIn);
+    // The topmost shown object at a diagram point (blocks only when asked);
+    // during a gesture it is looked up where objects were when it began.
+    TDiagramControl* FindControlAt(TPoint p, bool blocksOnly);
+    // A handle of a selected object within 5 pixels of a diagram point.
+    TStretchHandle* FindHandleAt(TPoint p) const;
+    void DrawGesturePreview(TCanvas* canvas);
 
     void ControlRemoved(TDiagramControl* control);
     void InvalidateHits() { Hits.Invalidate(); }

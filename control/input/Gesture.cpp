@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "control/view/DiagramView.h"
 #include "diagram/Canvas.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
 #include "control/input/DiagramInput.h"
-#include "control/input/GestureOverlay.h"
+#include "control/view/GestureOverlay.h"
 #include "diagram/LinkPoint.h"
 #include "diagram/StretchHandle.h"
 
@@ -35,7 +36,7 @@ void TGesture::ErasePreview()
 
 TPoint TGesture::DiagramDelta(TPoint client) const
 {
-    const double z = Diagram().ZoomFactor();
+    const double z = Diagram().View()->ZoomFactor();
     const TPoint start = FInput.GestureStart;
     return {qm::Round((client.X - start.X) * (1 / z)), qm::Round((client.Y - start.Y) * (1 / z))};
 }

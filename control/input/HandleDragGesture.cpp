@@ -2,7 +2,7 @@
 
 #include "diagram/EditStep.h"
 #include "control/input/DiagramInput.h"
-#include "control/input/GestureOverlay.h"
+#include "control/view/GestureOverlay.h"
 #include "lines/CustomDiagramLine.h"
 #include "diagram/LinkPoint.h"
 #include "diagram/StretchHandle.h"

@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
+#include "control/view/DiagramView.h"
 #include "control/input/DiagramInput.h"
-#include "control/input/GestureOverlay.h"
+#include "control/view/GestureOverlay.h"
 #include "lines/CustomDiagramLine.h"
 #include "diagram/LinkPoint.h"
 
@@ -24,7 +25,7 @@ void TInsertDragGesture::Press(const TMouseInput& e)
     d.UnselectAll();
     d.Redraw();
     TLinkPoint* source = FInput.SourceAt(e.Point);
-    Begin(source ? d.DiagramToClient(TDiagramInput::LinkPointPosition(source)) : d.SnapClientPoint(e.Client), source);
+    Begin(source ? d.DiagramToClient(TDiagramInput::LinkPointPosition(source)) : d.View()->SnapClientPoint(e.Client), source);
 }
 
 void TInsertDragGesture::FillInsertInfo(TPoint client, TDragMode mode)
@@ -47,7 +48,7 @@ void TInsertDragGesture::FillInsertInfo(TPoint client, TDragMode mode)
     }
     info.TargetAnchor = target;
     info.ControlUnderMouse = d.FindControlAt(p, false);
-    info.EndPoint = target ? TDiagramInput::LinkPointPosition(target) : d.ClientToDiagram(d.SnapClientPoint(client));
+    info.EndPoint = target ? TDiagramInput::LinkPointPosition(target) : d.ClientToDiagram(d.View()->SnapClientPoint(client));
     info.TinyGesture = std::abs(info.EndPoint.X - info.StartPoint.X) <= 10 && std::abs(info.EndPoint.Y - info.StartPoint.Y) <= 10;
     FInfo = info;
 }

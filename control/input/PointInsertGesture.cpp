@@ -2,8 +2,9 @@
 
 #include <cstdlib>
 
+#include "control/view/DiagramView.h"
 #include "control/input/DiagramInput.h"
-#include "control/input/GestureOverlay.h"
+#include "control/view/GestureOverlay.h"
 #include "diagram/LinkPoint.h"
 
 void TPointInsertGesture::Press(const TMouseInput& e)
@@ -19,7 +20,7 @@ void TPointInsertGesture::Press(const TMouseInput& e)
         return;
     d.UnselectAll();
     d.Redraw();
-    FInput.GestureStart = d.SnapClientPoint(e.Client);
+    FInput.GestureStart = d.View()->SnapClientPoint(e.Client);
     FPrevPos = NoPoint;
     FInserting = true;
     FSourceAnchor = FInput.SourceAt(e.Point);
@@ -48,7 +49,7 @@ void TPointInsertGesture::Move(const TMouseInput& e, TCursor& cursor)
         FInfo.Canvas = overlay.Canvas();
         FInfo.SourceAnchor = FSourceAnchor;
         FInfo.StartPoint = d.ClientToDiagram(FInput.GestureStart);
-        FInfo.EndPoint = d.ClientToDiagram(d.SnapClientPoint(e.Client));
+        FInfo.EndPoint = d.ClientToDiagram(d.View()->SnapClientPoint(e.Client));
         FInfo.ControlUnderMouse = d.FindControlAt(e.Point, false);
         inserting->PointInsertDrag(FInfo);
         FPrevPos = e.Client;
@@ -83,7 +84,7 @@ void TPointInsertGesture::Cancel()
 bool TPointInsertGesture::AddPoint(TPoint client)
 {
     TatDiagram& d = Diagram();
-    const TPoint snapped = d.SnapClientPoint(client);
+    const TPoint snapped = d.View()->SnapClientPoint(client);
     const TPoint last = d.ClientToDiagram(FInput.GestureStart);
     const TPoint at = d.ClientToDiagram(snapped);
     if (std::abs(at.X - last.X) <= 5 && std::abs(at.Y - last.Y) <= 5)

@@ -4,27 +4,24 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "diagram/Canvas.h"
-#include "control/Diagram.h"
+#include "diagram/DiagramDocument.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
-#include "control/render/PageLines.h"
-#include "control/view/DiagramRuler.h"
 
-TPageGeometry MeasurePages(const TatDiagram& diagram)
+TPageGeometry MeasurePages(int screenDpi, const TRect& margins)
 {
-    return MeasurePages(diagram, CurrentPrinterPage());
+    return MeasurePages(screenDpi, margins, CurrentPrinterPage());
 }
 
-TPageGeometry MeasurePages(const TatDiagram& diagram, const TPrinterPage& page)
+TPageGeometry MeasurePages(int screenDpi, const TRect& margins, const TPrinterPage& page)
 {
     TPageGeometry g;
     g.Page = page;
-    const double screen = diagram.ScreenDPI();
+    const double screen = screenDpi;
     g.Kx = g.Page.DpiX / screen;
     g.Ky = g.Page.DpiY / screen;
-    g.Margins = diagram.PageMargins();
+    g.Margins = margins;
     g.PrintableWidth = g.Page.Width - g.Margins.Left - g.Margins.Right;
     g.PrintableHeight = g.Page.Height - g.Margins.Top - g.Margins.Bottom;
     if (g.PrintableWidth <= 0 || g.PrintableHeight <= 0)
@@ -36,7 +33,7 @@ TPageGeometry MeasurePages(const TatDiagram& diagram, const TPrinterPage& page)
     return g;
 }
 
-TPoint DrawingFarCorner(const TatDiagram& diagram)
+TPoint DrawingFarCorner(const TDiagramDocument& diagram)
 {
     TPoint far{0, 0};
     for (int i = 0; i < diagram.DControlCount(); ++i) {
@@ -60,51 +57,4 @@ TSize PageGrid(const TPageGeometry& g, TPoint farCorner)
                                      c.toString(qlonglong(columns * rows)), c.toString(qlonglong(MaxPrintedPages))));
     }
     return {int(columns), int(rows)};
-}
-
-// The view asks this for AutoPage ranges, page lines and page clip
-// rectangles; with no printer to measure they fall back, so it never fails.
-bool TatDiagram::PrinterPageGeometry(double& kx, double& ky, int& printableWidth, int& printableHeight) const
-{
-    try {
-        const TPageGeometry g = FPrintingPage ? MeasurePages(*this, *FPrintingPage) : MeasurePages(*this);
-        kx = g.Kx;
-        ky = g.Ky;
-        printableWidth = g.PrintableWidth;
-        printableHeight = g.PrintableHeight;
-        return true;
-    } catch (const EDiagramError&) {
-        return false;
-    }
-}
-
-// Dotted lines on the screen where one printed page ends and the next begins.
-void TatDiagram::DrawPageLines(TCanvas* canvas)
-{
-    double kx = 0, ky = 0;
-    int pw = 0, ph = 0;
-    if (!PrinterPageGeometry(kx, ky, pw, ph) || kx <= 0 || ky <= 0)
-        return;
-    SetPrinterRatios(kx, ky);
-    const TRect clip = GetClipRect(canvas);
-    PenBrushGuard saved(canvas);
-    canvas->Pen()->Assign(*FPageLines->Pen());
-    for (int a = 1;; ++a) {
-        const int x = DiagramToClient(Point(qm::Round(pw / kx * a), 0)).X;
-        if (x >= clip.Right)
-            break;
-        if (x > clip.Left) {
-            canvas->MoveTo(x, FTopRuler->VisibleSize());
-            canvas->LineTo(x, clip.Bottom);
-        }
-    }
-    for (int b = 1;; ++b) {
-        const int y = DiagramToClient(Point(0, qm::Round(ph / ky * b))).Y;
-        if (y >= clip.Bottom)
-            break;
-        if (y > clip.Top) {
-            canvas->MoveTo(FLeftRuler->VisibleSize(), y);
-            canvas->LineTo(clip.Right, y);
-        }
-    }
 }

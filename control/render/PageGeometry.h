@@ -5,7 +5,7 @@
 #include "diagram/Types.h"
 #include "control/render/CurrentPrinter.h"
 
-class TatDiagram;
+class TDiagramDocument;
 
 struct TPageGeometry {
     TPrinterPage Page;
@@ -22,16 +22,17 @@ struct TPageGeometry {
     }
 };
 
-// Measures the current printer for the diagram. Fails when there is no
-// printer, and when the margins leave no printable width or height (which
-// would make every page division meaningless).
-TPageGeometry MeasurePages(const TatDiagram& diagram);
+// Measures the current printer for a diagram shown at SCREENDPI with page
+// MARGINS (printer pixels). Fails when there is no printer, and when the
+// margins leave no printable width or height (which would make every page
+// division meaningless).
+TPageGeometry MeasurePages(int screenDpi, const TRect& margins);
 // The same for a printer with that page.
-TPageGeometry MeasurePages(const TatDiagram& diagram, const TPrinterPage& page);
+TPageGeometry MeasurePages(int screenDpi, const TRect& margins, const TPrinterPage& page);
 
 // The largest right and bottom edges of the objects' surround rectangles;
 // (0, 0) without objects.
-TPoint DrawingFarCorner(const TatDiagram& diagram);
+TPoint DrawingFarCorner(const TDiagramDocument& diagram);
 
 // A print, a PDF file and the print preview have at most this many pages: a
 // widely spread drawing would otherwise take minutes and a page's recording

@@ -7,6 +7,7 @@
 #include "blocks/DiagramGradient.h"
 #include "diagram/Canvas.h"
 #include "control/Diagram.h"
+#include "control/view/DiagramView.h"
 #include "diagram/Pictures.h"
 #include "control/view/DiagramScrollBar.h"
 
@@ -91,7 +92,7 @@ std::vector<TRect> TDiagramBackground::TileRects(int bitmapWidth, int bitmapHeig
     if (bitmapWidth <= 0 || bitmapHeight <= 0)
         return rects;
     TRect r = FDiagram->DiagramToClient(Rect(0, 0, bitmapWidth, bitmapHeight));
-    if (FDiagram->OutputMode() == omScreen && !FScroll) {
+    if (FDiagram->View()->OutputMode() == omScreen && !FScroll) {
         // Fixed to the window: undo the scrolling.
         int sx = FDiagram->HorzScrollBar()->Position();
         int sy = FDiagram->VertScrollBar()->Position();
@@ -129,8 +130,8 @@ void TDiagramBackground::Assign(const TPersistent& source)
 
 void TDiagramBackground::DrawBackground(TCanvas* canvas)
 {
-    const TOutputMode mode = FDiagram->OutputMode();
-    const TRect clip = FDiagram->GetClipRect(canvas);
+    const TOutputMode mode = FDiagram->View()->OutputMode();
+    const TRect clip = FDiagram->View()->GetClipRect(canvas);
     if (FGradient->Visible() && (mode == omScreen || mode == omExport || FPrintGradient)) {
         PenBrushGuard saved(canvas);
         ClipGuard clipped(canvas);

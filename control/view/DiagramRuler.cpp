@@ -4,6 +4,7 @@
 
 #include "diagram/Canvas.h"
 #include "control/Diagram.h"
+#include "control/view/DiagramView.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
 #include "control/view/ViewHost.h"
@@ -302,7 +303,7 @@ bool TDiagramRuler::IsReadingStream() const
 
 void TDiagramRuler::ValidateSize()
 {
-    TDiagramViewHost* host = FDiagram->Host();
+    TDiagramViewHost* host = FDiagram->View()->Host();
     if (!host || FValidating)
         return;
     FValidating = true;
@@ -320,5 +321,5 @@ void TDiagramRuler::Changed()
     // The strip a ruler takes changes the room for the drawing and so the scroll ranges.
     bool resized = VisibleSize() != FLastVisibleSize;
     FLastVisibleSize = VisibleSize();
-    FDiagram->RulerChanged(this, resized);
+    FDiagram->View()->RulerChanged(this, resized);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "control/Diagram.h"
+#include "control/view/DiagramView.h"
 #include "control/view/ViewHost.h"
 
 const TEnumInfo& ScrollBarStyleInfo()
@@ -147,7 +148,7 @@ void TDiagramScrollBar::ApplyPosition(int value, bool repaint)
     if (value == FPosition)
         return;
     FPosition = value;
-    if (TDiagramViewHost* host = FDiagram->Host())
+    if (TDiagramViewHost* host = FDiagram->View()->Host())
         host->ShowScrollBar(FKind, FVisible, FCalcRange, FViewSize, FPosition);
     if (repaint)
         FDiagram->Redraw();
@@ -167,7 +168,7 @@ void TDiagramScrollBar::Update(int viewSize)
         ApplyPosition(FPosition, false);
     // Flat-style settings (Style, Size, ThumbSize, Color) have no Qt counterpart
     // on this platform: they are kept for the stream only.
-    if (TDiagramViewHost* host = FDiagram->Host())
+    if (TDiagramViewHost* host = FDiagram->View()->Host())
         host->ShowScrollBar(FKind, FVisible, FCalcRange, FViewSize, FPosition);
 }
 
@@ -189,7 +190,7 @@ void TDiagramScrollBar::StepBy(int amount, int steps)
         }
         timer.start();
         ApplyPosition(FPosition + part, true);
-        if (TDiagramViewHost* host = FDiagram->Host())
+        if (TDiagramViewHost* host = FDiagram->View()->Host())
             host->RepaintView();
     }
     if (int rest = amount - part * steps)

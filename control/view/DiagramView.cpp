@@ -1,14 +1,17 @@
-#include "control/Diagram.h"
+#include "control/view/DiagramView.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
+#include "control/Diagram.h"
 #include "diagram/Canvas.h"
 #include "diagram/GeometryLimits.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
+#include "control/render/ExportExtent.h"
 #include "control/view/DiagramBackground.h"
 #include "control/view/DiagramRuler.h"
 #include "control/view/DiagramScrollBar.h"
@@ -20,12 +23,23 @@
 // between diagram and client coordinates, zoom, the extent of the drawing and
 // the scroll bars that follow it.
 
-const double TatDiagram::ZoomSteps[17] = {0.05, 0.0833, 0.125, 0.25, 0.3333, 0.5, 0.6667, 0.75, 1.0,
+const double TDiagramView::ZoomSteps[17] = {0.05, 0.0833, 0.125, 0.25, 0.3333, 0.5, 0.6667, 0.75, 1.0,
                                           1.25, 1.5, 2.0, 3.0, 4.0, 6.0, 8.0, 10.0};
+
+TDiagramView::TDiagramView(TatDiagram& diagram)
+    : FDiagram(diagram)
+    , FLeftRuler(std::make_unique<TDiagramRuler>(&diagram, rpLeft))
+    , FTopRuler(std::make_unique<TDiagramRuler>(&diagram, rpTop))
+    , FHorzScrollBar(std::make_unique<TDiagramScrollBar>(&diagram, sbHorizontal))
+    , FVertScrollBar(std::make_unique<TDiagramScrollBar>(&diagram, sbVertical))
+{
+}
+
+TDiagramView::~TDiagramView() = default;
 
 // ---- the window and the client area
 
-void TatDiagram::SetHost(TDiagramViewHost* host)
+void TDiagramView::SetHost(TDiagramViewHost* host)
 {
     FHost = host;
     if (!host)
@@ -34,10 +48,10 @@ void TatDiagram::SetHost(TDiagramViewHost* host)
     FTopRuler->ValidateSize();
     UpdateExtent();
     UpdateScrollBars();
-    Redraw();
+    FDiagram.Redraw();
 }
 
-void TatDiagram::SetClientArea(int width, int height, int scrollBarExtent)
+void TDiagramView::SetClientArea(int width, int height, int scrollBarExtent)
 {
     width = std::max(0, width);
     height = std::max(0, height);
@@ -49,24 +63,24 @@ void TatDiagram::SetClientArea(int width, int height, int scrollBarExtent)
     UpdateExtent();
 }
 
-int TatDiagram::ClientWidth() const
+int TDiagramView::ClientWidth() const
 {
     return std::max(0, FAreaWidth - (FVertScrollBar->IsShown() ? FScrollBarExtent : 0));
 }
 
-int TatDiagram::ClientHeight() const
+int TDiagramView::ClientHeight() const
 {
     return std::max(0, FAreaHeight - (FHorzScrollBar->IsShown() ? FScrollBarExtent : 0));
 }
 
-int TatDiagram::ScreenDPI() const
+int TDiagramView::ScreenDPI() const
 {
-    if (FIgnoreScreenDPI || !FHost)
+    if (FDiagram.IgnoreScreenDPI() || !FHost)
         return 96;
     return FHost->LogicalDpi();
 }
 
-void TatDiagram::RequestRepaint()
+void TDiagramView::RequestRepaint()
 {
     if (FHost)
         FHost->InvalidateView();
@@ -74,12 +88,12 @@ void TatDiagram::RequestRepaint()
 
 // ---- conversions
 
-TPoint TatDiagram::ViewOrigin() const
+TPoint TDiagramView::ViewOrigin() const
 {
     return {FLeftRuler->VisibleSize() - FHorzScrollBar->Position(), FTopRuler->VisibleSize() - FVertScrollBar->Position()};
 }
 
-TViewTransform TatDiagram::ViewTransform() const
+TViewTransform TDiagramView::ViewTransform() const
 {
     TViewTransform t;
     t.Mode = FOutputMode;
@@ -104,45 +118,45 @@ TViewTransform TatDiagram::ViewTransform() const
     return t;
 }
 
-TDrawContext TatDiagram::DrawContext(TCanvas* canvas) const
+TDrawContext TDiagramView::DrawContext(TCanvas* canvas) const
 {
     TDrawContext c;
     c.Canvas = canvas;
     c.Transform = ViewTransform();
     c.SizeZoom = EffectiveZoomFactor();
     c.ShowHandles = FOutputMode == omScreen;
-    c.ShowLinkPoints = FOutputMode == omScreen && ShowLinkPoints();
-    c.ShowHops = FShowCrossIndicators;
-    c.EditingCell = IsEditingText() ? EditingCell() : nullptr;
+    c.ShowLinkPoints = FOutputMode == omScreen && FDiagram.ShowLinkPoints();
+    c.ShowHops = FDiagram.ShowCrossIndicators();
+    c.EditingCell = FDiagram.IsEditingText() ? FDiagram.EditingCell() : nullptr;
     return c;
 }
 
-TPoint TatDiagram::DiagramToClient(TPointX p) const
+TPoint TDiagramView::DiagramToClient(TPointX p) const
 {
     return ViewTransform().ToDevice(p);
 }
 
-TPoint TatDiagram::DiagramToClient(TPoint p) const
+TPoint TDiagramView::DiagramToClient(TPoint p) const
 {
     return ViewTransform().ToDevice(p);
 }
 
-TRect TatDiagram::DiagramToClient(const TRect& r) const
+TRect TDiagramView::DiagramToClient(const TRect& r) const
 {
     return ViewTransform().ToDevice(r);
 }
 
-TPoint TatDiagram::ClientToDiagram(TPoint p) const
+TPoint TDiagramView::ClientToDiagram(TPoint p) const
 {
     return ViewTransform().ToDiagram(p);
 }
 
-TRect TatDiagram::ClientToDiagram(const TRect& r) const
+TRect TDiagramView::ClientToDiagram(const TRect& r) const
 {
     return ViewTransform().ToDiagram(r);
 }
 
-TDiagramRuler* TatDiagram::RulerAt(TPoint p) const
+TDiagramRuler* TDiagramView::RulerAt(TPoint p) const
 {
     // Both bounds inclusive: the pixel just past a ruler still counts as on it.
     if (p.Y <= FTopRuler->VisibleSize())
@@ -152,41 +166,49 @@ TDiagramRuler* TatDiagram::RulerAt(TPoint p) const
     return nullptr;
 }
 
+TPoint TDiagramView::SnapClientPoint(TPoint p) const
+{
+    const TSnapGrid* grid = FDiagram.SnapGrid();
+    if (!grid->Active())
+        return p;
+    return DiagramToClient(grid->SnapPoint(ClientToDiagram(p)));
+}
+
 // ---- zoom
 
-int TatDiagram::Zoom() const
+int TDiagramView::Zoom() const
 {
     return qm::Trunc(FZoomFactor * 100);
 }
 
-double TatDiagram::EffectiveZoomFactor() const
+double TDiagramView::EffectiveZoomFactor() const
 {
     return (FOutputMode == omPreview || FOutputMode == omPrinter) ? FPrintZoomFactor : FZoomFactor;
 }
 
-void TatDiagram::UpdateRulerZoom()
+void TDiagramView::UpdateRulerZoom()
 {
     int z = qm::Trunc(EffectiveZoomFactor() * 100);
     FLeftRuler->SetZoom(z);
     FTopRuler->SetZoom(z);
 }
 
-void TatDiagram::SetZoomFactor(double z)
+void TDiagramView::SetZoomFactor(double z)
 {
     FZoomFactor = std::clamp(z, 0.01, 10.0);
     UpdateRulerZoom();
     UpdateExtent();
-    Redraw();
+    FDiagram.Redraw();
 }
 
-void TatDiagram::SetZoom(int value)
+void TDiagramView::SetZoom(int value)
 {
     if (value == Zoom())
         return;
     SetZoomFactor(value / 100.0);
 }
 
-void TatDiagram::ZoomStep(bool up, const TRect& rect)
+void TDiagramView::ZoomStep(bool up, const TRect& rect)
 {
     TRect r = Rect(std::min(rect.Left, rect.Right), std::min(rect.Top, rect.Bottom),
                    std::max(rect.Left, rect.Right), std::max(rect.Top, rect.Bottom));
@@ -228,7 +250,7 @@ void TatDiagram::ZoomStep(bool up, const TRect& rect)
     FHorzScrollBar->SetPosition(qm::Trunc(FZoomFactor * qm::Div(r.Left + r.Right, 2)) - qm::Div(w, 2));
     FVertScrollBar->SetPosition(qm::Trunc(qm::Div(r.Top + r.Bottom, 2) * FZoomFactor) - qm::Div(h, 2));
     UpdateScrollBars();
-    Redraw();
+    FDiagram.Redraw();
 }
 
 // ---- extent and scroll bars
@@ -249,15 +271,39 @@ int SaturatedInt(std::int64_t value)
     return int(std::clamp<std::int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+struct TObjectBox {
+    int MinLeft = INT_MAX;
+    int MinTop = INT_MAX;
+    int MaxRight = 0;
+    int MaxBottom = 0;
+};
+
+// Without objects the box is the origin itself: the netto picture is then
+// only its margin, the picture from the origin is empty.
+TObjectBox ObjectBox(const TatDiagram& d)
+{
+    TObjectBox box;
+    if (d.DControlCount() == 0)
+        return {0, 0, 0, 0};
+    for (int i = 0; i < d.DControlCount(); ++i) {
+        const TRect r = d.DControls(i)->GetSurroundRect();
+        box.MinLeft = std::min(box.MinLeft, r.Left);
+        box.MinTop = std::min(box.MinTop, r.Top);
+        box.MaxRight = std::max(box.MaxRight, r.Right);
+        box.MaxBottom = std::max(box.MaxBottom, r.Bottom);
+    }
+    return box;
+}
+
 } // namespace
 
-void TatDiagram::UpdateExtent()
+void TDiagramView::UpdateExtent()
 {
-    if (FUpdateDepth > 0 || FExtentDepth > 0)
+    if (FDiagram.UpdateDepth() > 0 || FExtentDepth > 0)
         return;
     // When the window that owns the diagram goes, its objects go one by one;
     // there is no view left to fit.
-    if (Owner() && Owner()->IsDestroying())
+    if (FDiagram.Owner() && FDiagram.Owner()->IsDestroying())
         return;
     ++FExtentDepth;
     struct DepthGuard {
@@ -275,7 +321,7 @@ void TatDiagram::UpdateExtent()
         const int h = clientH - FTopRuler->VisibleSize();
         // Rounding the zoomed coordinates keeps their order, so the edges of
         // the drawing give what measuring each object would.
-        const TExtentEdges::TEdges& edges = TExtentEdges::Of(*this).Edges(*this);
+        const TExtentEdges::TEdges& edges = TExtentEdges::Of(FDiagram).Edges(FDiagram);
         int maxRight = w, maxBottom = h, extentX = 0, extentY = 0;
         int farRight = 0, farBottom = 0;  // in diagram units
         const int minLeft = std::min(0, ZoomedExtent(edges.Left, z));
@@ -309,10 +355,10 @@ void TatDiagram::UpdateExtent()
                 dy = std::max(0, roomY);
                 shiftY = qm::Round(dy * z);
             }
-            std::vector<TDiagramControl*> controls(FDControls.begin(), FDControls.end());
-            LoadingGuard loading(*this);
+            std::vector<TDiagramControl*> controls(FDiagram.FDControls.begin(), FDiagram.FDControls.end());
+            LoadingGuard loading(FDiagram);
             {
-                MovingGuard moving(*this);
+                MovingGuard moving(FDiagram);
                 for (TDiagramControl* c : controls)
                     c->MoveBy(dx, dy);
             }
@@ -322,14 +368,14 @@ void TatDiagram::UpdateExtent()
 
         double kx = 0, ky = 0;
         int printableW = 0, printableH = 0;
-        if (FAutoPage && PrinterPageGeometry(kx, ky, printableW, printableH) && printableW > 0 && printableH > 0) {
+        if (FDiagram.AutoPage() && FDiagram.PrinterPageGeometry(kx, ky, printableW, printableH) && printableW > 0 && printableH > 0) {
             FPrinterRatioX = kx;
             FPrinterRatioY = ky;
             double pw = (kx > 0 ? printableW / kx : printableW) * z;
             double ph = (ky > 0 ? printableH / ky : printableH) * z;
             FHorzScrollBar->SetRange(FLeftRuler->VisibleSize() + qm::Round((qm::Trunc(extentX / pw) + 1) * pw + pw * 0.05));
             FVertScrollBar->SetRange(FTopRuler->VisibleSize() + qm::Round((qm::Trunc(extentY / ph) + 1) * ph + ph * 0.05));
-        } else if (FAutoScroll || FAutoPage) {
+        } else if (FDiagram.AutoScroll() || FDiagram.AutoPage()) {
             // Without a printer, whole pages cannot be measured: the ranges
             // follow the drawing as with AutoScroll.
             FHorzScrollBar->SetRange(SaturatedInt(std::int64_t(FLeftRuler->VisibleSize()) + maxRight - minLeft));
@@ -347,7 +393,7 @@ void TatDiagram::UpdateExtent()
     }
 }
 
-void TatDiagram::UpdateScrollBars()
+void TDiagramView::UpdateScrollBars()
 {
     if (FUpdatingScrollBars)
         return;
@@ -371,131 +417,65 @@ void TatDiagram::UpdateScrollBars()
         UpdateExtent();
 }
 
-void TatDiagram::MouseWheel(int delta)
+void TDiagramView::MouseWheel(int delta)
 {
     if (delta == 0)
         return;
     TDiagramScrollBar* bar = nullptr;
-    if (FMouseWheelMode == mwHorizontal)
+    if (FDiagram.MouseWheelMode() == mwHorizontal)
         bar = FHorzScrollBar.get();
-    else if (FMouseWheelMode == mwVertical)
+    else if (FDiagram.MouseWheelMode() == mwVertical)
         bar = FVertScrollBar.get();
     if (!bar)
         return;
     bar->SetPosition(bar->Position() + (delta < 0 ? bar->Increment() : -bar->Increment()));
-    Redraw();
+    FDiagram.Redraw();
 }
 
-// ---- settings of the view
-
-void TatDiagram::RulerChanged(TDiagramRuler*, bool resized)
+TExportArea TDiagramView::GetExportExtent(TExportExtent kind) const
 {
-    if (FSnapGrid && FSnapGrid->SnapToRuler())
-        FSnapGrid->UpdateFromRulers();
+    TExportArea area;
+    std::int64_t width = 0, height = 0;
+    switch (kind) {
+    case eeFromOrigin: {
+        const TObjectBox b = ObjectBox(FDiagram);
+        width = std::int64_t(b.MaxRight) + b.MinLeft;
+        height = std::int64_t(b.MaxBottom) + b.MinTop;
+        break;
+    }
+    case eeNetto: {
+        const TObjectBox b = ObjectBox(FDiagram);
+        const int n = FDiagram.NettoExportOffset();
+        area.Offset = {n - b.MinLeft, n - b.MinTop};
+        width = std::int64_t(b.MaxRight) - b.MinLeft + 2 * std::int64_t(n);
+        height = std::int64_t(b.MaxBottom) - b.MinTop + 2 * std::int64_t(n);
+        break;
+    }
+    case eeCanvas:
+    default:
+        width = std::max(ClientWidth(), FHorzScrollBar->Range());
+        height = std::max(ClientHeight(), FVertScrollBar->Range());
+        break;
+    }
+    area.UnzoomedWidth = width;
+    area.UnzoomedHeight = height;
+    // Below 100 % the picture keeps the unzoomed size.
+    const double z = FZoomFactor;
+    area.Width = z >= 1.0 ? qm::Round64(double(width) * z) : width;
+    area.Height = z >= 1.0 ? qm::Round64(double(height) * z) : height;
+    return area;
+}
+
+void TDiagramView::RulerChanged(TDiagramRuler*, bool resized)
+{
+    if (FDiagram.SnapGrid() && FDiagram.SnapGrid()->SnapToRuler())
+        FDiagram.SnapGrid()->UpdateFromRulers();
     if (resized)
         UpdateExtent();
-    Redraw();
+    FDiagram.Redraw();
 }
 
-void TatDiagram::SetPaintLinesFirst(bool value)
-{
-    if (value == FPaintLinesFirst)
-        return;
-    FPaintLinesFirst = value;
-    Redraw();
-}
-
-void TatDiagram::SetAutoScroll(bool value)
-{
-    if (value == FAutoScroll)
-        return;
-    FAutoScroll = value;
-    if (value)
-        UpdateExtent();
-}
-
-void TatDiagram::SetAutoPage(bool value)
-{
-    if (value == FAutoPage)
-        return;
-    FAutoPage = value;
-    if (value) {
-        UpdateExtent();
-        Redraw();
-    }
-}
-
-void TatDiagram::SetBorderColor(TColor value)
-{
-    if (value == FBorderColor)
-        return;
-    FBorderColor = value;
-    if (FHost)
-        FHost->BorderChanged();
-}
-
-void TatDiagram::SetBorderStyle(TBorderStyle value)
-{
-    if (value == FBorderStyle)
-        return;
-    FBorderStyle = value;
-    if (FHost)
-        FHost->BorderChanged();
-}
-
-void TatDiagram::SetIgnoreScreenDPI(bool value)
-{
-    if (value == FIgnoreScreenDPI)
-        return;
-    FIgnoreScreenDPI = value;
-    // The rulers measure in screen inches.
-    RulerChanged(FTopRuler.get(), false);
-}
-
-void TatDiagram::SetShowCrossIndicators(bool value)
-{
-    if (value == FShowCrossIndicators)
-        return;
-    FShowCrossIndicators = value;
-    Redraw();
-}
-
-void TatDiagram::SetColor(TColor value)
-{
-    FParentColor = false;
-    if (value == FColor)
-        return;
-    FColor = value;
-    Redraw();
-}
-
-void TatDiagram::SetParentColor(bool value)
-{
-    if (value == FParentColor)
-        return;
-    FParentColor = value;
-    if (value) {
-        // The parent is the main window, whose face is the button face colour.
-        FColor = clBtnFace;
-        Redraw();
-    }
-}
-
-void TatDiagram::SetParentFont(bool value)
-{
-    if (value == FParentFont)
-        return;
-    FParentFont = value;
-    if (value) {
-        // The parent window's font, which the diagram then follows.
-        TFont parent;
-        FApplyingParentFont = true;
-        Font()->Assign(parent);
-        FApplyingParentFont = false;
-    }
-}
-
-void TatDiagram::SetPrinterRatios(double kx, double ky)
+void TDiagramView::SetPrinterRatios(double kx, double ky)
 {
     FPrinterRatioX = kx;
     FPrinterRatioY = ky;
@@ -503,10 +483,10 @@ void TatDiagram::SetPrinterRatios(double kx, double ky)
 
 // ---- the frame
 
-void TatDiagram::PaintDiagram(TCanvas* canvas, TOutputMode mode, TPoint offset)
+void TDiagramView::PaintDiagram(TCanvas* canvas, TOutputMode mode, TPoint offset)
 {
     struct ModeGuard {
-        TatDiagram& d;
+        TDiagramView& d;
         TCanvas* canvas;
         double penScale;
         ~ModeGuard()
@@ -521,29 +501,13 @@ void TatDiagram::PaintDiagram(TCanvas* canvas, TOutputMode mode, TPoint offset)
     if (mode == omPreview || mode == omPrinter) {
         double kx = 0, ky = 0;
         int pw = 0, ph = 0;
-        if (PrinterPageGeometry(kx, ky, pw, ph))
+        if (FDiagram.PrinterPageGeometry(kx, ky, pw, ph))
             SetPrinterRatios(kx, ky);
         // Pen widths and dashes are in diagram units, as coordinates are: a
         // page of printer pixels scales them as it scales the drawing.
         const TPointX scale = OutputScale();
         canvas->SetPenScale((scale.X + scale.Y) / 2);
     }
-    DrawDiagram(canvas);
-}
-
-bool TatDiagram::HintAt(TPoint clientPoint, QString& hint, TRect& validRect) const
-{
-    TPoint p = ClientToDiagram(clientPoint);
-    // The topmost shown object under the point, as a mouse press finds it.
-    for (auto it = FDControls.rbegin(); it != FDControls.rend(); ++it) {
-        TDiagramControl* c = *it;
-        if (!c->IsShown() || !c->PointInControl(p))
-            continue;
-        if (!c->ShowHint())
-            return false;
-        hint = c->Hint();
-        validRect = DiagramToClient(c->GetSurroundRect());
-        return true;
-    }
-    return false;
+    // Through the control, whose DrawDiagram a program may replace.
+    FDiagram.DrawDiagram(canvas);
 }

@@ -10,6 +10,7 @@
 
 #include "diagram/Canvas.h"
 #include "control/Diagram.h"
+#include "control/view/DiagramView.h"
 #include "diagram/ErrorSink.h"
 #include "control/Diagram.h"
 #include "diagram/Errors.h"
@@ -88,15 +89,15 @@ TDiagramWindow::TDiagramWindow(TatDiagram* diagram, QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int a) { RunReportingErrors([&] { BarAction(sbVertical, a); }); });
     resize(200, 200);
     BorderChanged();
-    FDiagram->SetHost(this);
+    FDiagram->View()->SetHost(this);
     FDiagram->SetGestureOverlay(this);
     UpdateClientArea();
 }
 
 TDiagramWindow::~TDiagramWindow()
 {
-    if (FDiagram->Host() == this)
-        FDiagram->SetHost(nullptr);
+    if (FDiagram->View()->Host() == this)
+        FDiagram->View()->SetHost(nullptr);
     if (FDiagram->GestureOverlay() == this)
         FDiagram->SetGestureOverlay(nullptr);
 }
@@ -176,7 +177,7 @@ void TDiagramWindow::UpdateClientArea()
     // The area inside the border, scroll bars included: the diagram decides
     // which bars show and what room they leave.
     QRect area = contentsRect();
-    RunReportingErrors([&] { FDiagram->SetClientArea(area.width(), area.height(), ScrollBarExtent()); });
+    RunReportingErrors([&] { FDiagram->View()->SetClientArea(area.width(), area.height(), ScrollBarExtent()); });
 }
 
 // ---- painting
@@ -319,7 +320,7 @@ void TDiagramWindow::wheelEvent(QWheelEvent* event)
     int delta = event->angleDelta().y();
     if (delta == 0)
         delta = event->angleDelta().x();
-    RunReportingErrors([&] { FDiagram->MouseWheel(delta); });
+    RunReportingErrors([&] { FDiagram->View()->MouseWheel(delta); });
     event->accept();
 }
 

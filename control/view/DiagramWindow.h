@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "control/input/GestureOverlay.h"
+#include "control/view/GestureOverlay.h"
 #include "control/view/ViewHost.h"
 
 class TatDiagram;

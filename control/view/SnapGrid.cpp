@@ -4,6 +4,7 @@
 
 #include "diagram/Canvas.h"
 #include "control/Diagram.h"
+#include "control/view/DiagramView.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
 #include "control/view/DiagramRuler.h"
@@ -113,22 +114,22 @@ TPoint TSnapGrid::SnapPoint(TPoint p) const
 
 void TSnapGrid::UpdateFromRulers()
 {
-    double z = FDiagram->ZoomFactor();
+    double z = FDiagram->View()->ZoomFactor();
     SetSizeX(FDiagram->TopRuler()->TickSpacing() / z);
     SetSizeY(FDiagram->LeftRuler()->TickSpacing() / z);
 }
 
 void TSnapGrid::DrawGrid(TCanvas* canvas)
 {
-    const double z = FDiagram->ZoomFactor();
+    const double z = FDiagram->View()->ZoomFactor();
     const double stepX = FSizeX * z;
     const double stepY = FSizeY * z;
     // Steps under two pixels would cover the view in grid colour rather than
     // show a grid (and cost millions of dots): such a grid is not drawn.
     if (!(stepX >= 2) || !(stepY >= 2))
         return;
-    const TRect clip = FDiagram->GetClipRect(canvas);
-    const TPoint origin = FDiagram->ViewOrigin();
+    const TRect clip = FDiagram->View()->GetClipRect(canvas);
+    const TPoint origin = FDiagram->View()->ViewOrigin();
     // Rows and columns before the clip rectangle would not show; start at the
     // first that may (the positions are the same as counted from the origin).
     const long long firstCol = std::max(0LL, static_cast<long long>(std::floor((clip.Left - origin.X) / stepX)) - 1);
@@ -179,26 +180,4 @@ void TSnapGrid::Assign(const TPersistent& source)
     FStyle = other->FStyle;
     FPen->Assign(*other->FPen);
     Changed();
-}
-
-// ---- the diagram's use of the grid
-
-TPoint TatDiagram::SnapPoint(TPoint p) const
-{
-    return FSnapGrid->SnapPoint(p);
-}
-
-TPoint TatDiagram::SnapClientPoint(TPoint p) const
-{
-    if (!FSnapGrid->Active())
-        return p;
-    return DiagramToClient(FSnapGrid->SnapPoint(ClientToDiagram(p)));
-}
-
-bool TatDiagram::ForcedGridPoint(TPoint& p) const
-{
-    if (!FSnapGrid->Force())
-        return false;
-    p = FSnapGrid->RoundToGrid(FSnapGrid->SnapPoint(p));
-    return true;
 }

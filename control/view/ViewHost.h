@@ -1,6 +1,6 @@
 #pragma once
-// What the diagram asks of the window that shows it. The diagram keeps the
-// whole view state (zoom, scroll ranges and positions, rulers); the window
+// What the diagram's view asks of the window that shows it. The view keeps
+// the whole view state (zoom, scroll ranges and positions, rulers); the window
 // only shows it, so the view rules work and are testable without widgets.
 #include "control/view/DiagramScrollBar.h"
 

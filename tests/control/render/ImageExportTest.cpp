@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "control/view/DiagramView.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "control/render/ExportExtent.h"
@@ -92,7 +93,7 @@ TEST_F(Export, WhiteSelectedLookNoHandlesAndTheViewUnchanged)
     block->SetSelColor(clRed);
     block->SetSelected(true);
     diagram->SetColor(clSilver);
-    diagram->SetClientArea(150, 150, 16);
+    diagram->View()->SetClientArea(150, 150, 16);
     diagram->SetZoom(150);
     diagram->HorzScrollBar()->SetPosition(40);
     const int position = diagram->HorzScrollBar()->Position();
@@ -111,7 +112,7 @@ TEST_F(Export, WhiteSelectedLookNoHandlesAndTheViewUnchanged)
     EXPECT_EQ(diagram->Zoom(), 150);
     EXPECT_EQ(diagram->HorzScrollBar()->Position(), position);
     EXPECT_EQ(diagram->SelectedCount(), 1);
-    EXPECT_EQ(diagram->OutputMode(), omScreen);
+    EXPECT_EQ(diagram->View()->OutputMode(), omScreen);
     EXPECT_EQ(diagram->NextUndoAction(), undo);
     EXPECT_EQ(modified, 0);
 }

@@ -11,6 +11,7 @@
 #include "blocks/DiagramBlock.h"
 #include "diagram/Canvas.h"
 #include "control/Diagram.h"
+#include "control/view/DiagramView.h"
 #include "control/render/CurrentPrinter.h"
 #include "control/view/ViewHost.h"
 #include "support/TestSupport.h"
@@ -60,7 +61,7 @@ struct OutputFixture : ::testing::Test {
     OutputFixture()
     {
         form->SetName("Form1");
-        diagram->SetClientArea(400, 300, 0);
+        diagram->View()->SetClientArea(400, 300, 0);
     }
 
     TDiagramBlock* AddBlock(const TRect& r, TColor color = clBlue)

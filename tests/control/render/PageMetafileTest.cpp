@@ -4,12 +4,13 @@
 #include <QPicture>
 #include <stdexcept>
 
+#include "control/view/DiagramView.h"
 #include "blocks/DiagramGradient.h"
 #include "diagram/Canvas.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "control/render/ExportExtent.h"
-#include "control/render/PageLines.h"
+#include "control/view/PageLines.h"
 #include "control/view/DiagramBackground.h"
 #include "control/view/SnapGrid.h"
 #include "diagram/StretchHandle.h"
@@ -72,7 +73,7 @@ TEST_F(PageMetafile, AllPagesAtOnceAreThePagesOneByOne)
     ASSERT_EQ(pages.size(), 4u);
     for (int n = 1; n <= 4; ++n)
         EXPECT_EQ(Render(*pages[std::size_t(n - 1)]), Render(n)) << "page " << n;
-    EXPECT_EQ(diagram->OutputMode(), omScreen);
+    EXPECT_EQ(diagram->View()->OutputMode(), omScreen);
 }
 
 TEST_F(PageMetafile, NothingSurvivesInTheMargins)
@@ -126,7 +127,7 @@ TEST_F(PageMetafile, PrintedScaleIgnoresTheViewZoomAndExports)
     EXPECT_EQ(PixelAt(page, OnPage(290), OnPage(150)), clBlue);
     EXPECT_EQ(PixelAt(page, OnPage(310), OnPage(150)), clWhite);
     EXPECT_EQ(diagram->Zoom(), 200);
-    EXPECT_EQ(diagram->OutputMode(), omScreen);
+    EXPECT_EQ(diagram->View()->OutputMode(), omScreen);
 }
 
 TEST_F(PageMetafile, PrintedFrameLeavesOutScreenAidsButKeepsTheSelectedLook)
@@ -176,9 +177,9 @@ TEST_F(PageMetafile, FailedPageReturnsTheScreenMode)
     AddBlock(Rect(100, 100, 300, 200));
     diagram->OnAfterPaint = [](TObject*, TCanvas*) { throw EDiagramError("drawing failed"); };
     EXPECT_THROW(diagram->PageMetafile(1), EDiagramError);
-    EXPECT_EQ(diagram->OutputMode(), omScreen);
+    EXPECT_EQ(diagram->View()->OutputMode(), omScreen);
     EXPECT_THROW(diagram->Print(), EDiagramError);
-    EXPECT_EQ(diagram->OutputMode(), omScreen);
+    EXPECT_EQ(diagram->View()->OutputMode(), omScreen);
 }
 
 TEST_F(PageMetafile, PageOutsideTheDrawingIsRefused)

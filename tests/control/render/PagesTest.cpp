@@ -5,10 +5,11 @@
 #include <functional>
 #include <vector>
 
+#include "control/view/DiagramView.h"
 #include "diagram/Canvas.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
-#include "control/render/PageLines.h"
+#include "control/view/PageLines.h"
 #include "control/view/DiagramScrollBar.h"
 #include "tests/control/render/OutputFixture.h"
 
@@ -43,14 +44,14 @@ TEST_P(PageCount, CountsAndOffsets)
 {
     const PageCase& c = GetParam();
     FakeHost host(c.screenDpi);
-    diagram->SetHost(&host);
+    diagram->View()->SetHost(&host);
     diagram->SetIgnoreScreenDPI(c.ignoreScreenDpi);
     if (!c.object.IsEmpty())
         AddBlock(c.object);
     EXPECT_EQ(diagram->PageCount(), c.pages);
     EXPECT_EQ(diagram->PageOffset(1), (TPoint{0, 0}));
     EXPECT_EQ(diagram->PageOffset(c.pages), c.lastPageOffset);
-    diagram->SetHost(nullptr);
+    diagram->View()->SetHost(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PageCount, ::testing::ValuesIn(kPageCases),
@@ -162,7 +163,7 @@ TEST_P(PageLinePositions, FallOnPageBoundaries)
     const PageLineCase c = GetParam();
     AddBlock(Rect(10, 10, 40, 40), clWhite);
     diagram->SetColor(clWhite);
-    diagram->SetClientArea(1000, 700, 0);
+    diagram->View()->SetClientArea(1000, 700, 0);
     diagram->SetZoom(c.zoom);
     diagram->PageLines()->SetVisible(true);
     diagram->PageLines()->Pen()->SetStyle(psSolid);

@@ -11,6 +11,7 @@
 #include "blocks/DiagramGradient.h"
 #include "diagram/Canvas.h"
 #include "control/Diagram.h"
+#include "control/view/DiagramView.h"
 #include "control/render/CurrentPrinter.h"
 #include "control/Diagram.h"
 #include "diagram/Graphics.h"
@@ -30,7 +31,7 @@ struct BackgroundFixture : public testsupport::DiagramTest {
 
     BackgroundFixture()
     {
-        diagram->SetClientArea(400, 300, 0);
+        diagram->View()->SetClientArea(400, 300, 0);
         diagram->SetColor(clSilver);
         diagram->Background()->SetVisible(true);
     }
@@ -147,7 +148,7 @@ TEST_F(BackgroundFixture, ScreenshotOfAFrame)
     c->SetSelected(true);
 
     QImage shot(480, 320, QImage::Format_RGB32);
-    diagram->SetClientArea(480, 320, 0);
+    diagram->View()->SetClientArea(480, 320, 0);
     {
         TCanvas canvas(&shot);
         diagram->PaintDiagram(&canvas, omScreen, TPoint{});

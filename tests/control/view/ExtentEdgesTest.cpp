@@ -9,6 +9,7 @@
 
 #include "blocks/DiagramBlock.h"
 #include "control/Diagram.h"
+#include "control/view/DiagramView.h"
 #include "control/view/DiagramScrollBar.h"
 #include "support/TestSupport.h"
 
@@ -17,7 +18,7 @@ namespace {
 struct Drawing : testsupport::FormAndDiagram {
     Drawing()
     {
-        diagram->SetClientArea(400, 300, 0);
+        diagram->View()->SetClientArea(400, 300, 0);
         diagram->SetActiveLayers(1 << 1);
         UpdateGuard batch(*diagram);
         origin = Add(0, 0);
@@ -86,14 +87,14 @@ TEST(ExtentEdges, ScrollRangesAfterAnEditMatchTheDrawingReadAfresh)
         SCOPED_TRACE(c.what);
         Drawing edited;
         // The edges are measured once before the edit, so it is kept from there.
-        edited.diagram->SetClientArea(401, 300, 0);
+        edited.diagram->View()->SetClientArea(401, 300, 0);
         c.edit(edited);
-        edited.diagram->SetClientArea(400, 300, 0);
+        edited.diagram->View()->SetClientArea(400, 300, 0);
 
         Drawing fresh;
         fresh.diagram->LoadFromText(edited.diagram->SaveToText());
-        fresh.diagram->SetClientArea(401, 300, 0);
-        fresh.diagram->SetClientArea(400, 300, 0);
+        fresh.diagram->View()->SetClientArea(401, 300, 0);
+        fresh.diagram->View()->SetClientArea(400, 300, 0);
         EXPECT_EQ(edited.diagram->HorzScrollBar()->Range(), fresh.diagram->HorzScrollBar()->Range());
         EXPECT_EQ(edited.diagram->VertScrollBar()->Range(), fresh.diagram->VertScrollBar()->Range());
     }

@@ -16,6 +16,7 @@
 #include "blocks/DiagramBlock.h"
 #include "diagram/Canvas.h"
 #include "control/Diagram.h"
+#include "control/view/DiagramView.h"
 #include "control/render/CurrentPrinter.h"
 #include "diagram/ErrorSink.h"
 #include "diagram/LinkPoint.h"
@@ -74,7 +75,7 @@ struct FrameFixture : public testsupport::DiagramTest {
     PaintLog log;
     QImage image{400, 300, QImage::Format_RGB32};
 
-    FrameFixture() { diagram->SetClientArea(400, 300, 0); }
+    FrameFixture() { diagram->View()->SetClientArea(400, 300, 0); }
 
     TLoggedBlock* Block(const char* name, TRect r, TColor color = clBlue)
     {
@@ -110,13 +111,13 @@ TEST_F(FrameFixture, OutputModeConversions)
     noPrinter.setOutputFormat(QPrinter::PdfFormat);
     CurrentPrinterScope scope(&noPrinter);
     TPoint printed, back, exported, exportedBack;
-    diagram->SetPrinterRatios(6.25, 6.25);
-    diagram->SetPrintZoomFactor(0.5);
+    diagram->View()->SetPrinterRatios(6.25, 6.25);
+    diagram->View()->SetPrintZoomFactor(0.5);
     diagram->OnBeforePaint = [&](TObject*, TCanvas*) {
-        if (diagram->OutputMode() == omPrinter) {
+        if (diagram->View()->OutputMode() == omPrinter) {
             printed = diagram->DiagramToClient(Point(100, 10));
             back = diagram->ClientToDiagram(printed);
-        } else if (diagram->OutputMode() == omExport) {
+        } else if (diagram->View()->OutputMode() == omExport) {
             exported = diagram->DiagramToClient(Point(100, 10));
             exportedBack = diagram->ClientToDiagram(exported);
         }
@@ -128,16 +129,16 @@ TEST_F(FrameFixture, OutputModeConversions)
     EXPECT_EQ(back, Point(100, 10));
     EXPECT_EQ(exported, Point(206, 26));  // (100 + 3) * 2, (10 + 3) * 2
     EXPECT_EQ(exportedBack, Point(100, 10));
-    EXPECT_EQ(diagram->OutputMode(), omScreen);
-    EXPECT_EQ(diagram->OutputOffset(), Point(0, 0));
+    EXPECT_EQ(diagram->View()->OutputMode(), omScreen);
+    EXPECT_EQ(diagram->View()->OutputOffset(), Point(0, 0));
 }
 
 TEST_F(FrameFixture, AFailingFrameRestoresTheScreenModeAndRepaintsAgain)
 {
     diagram->OnBeforePaint = [](TObject*, TCanvas*) { throw std::runtime_error("paint failed"); };
     EXPECT_THROW(Paint(omExport, Point(5, 5)), std::runtime_error);
-    EXPECT_EQ(diagram->OutputMode(), omScreen);
-    EXPECT_FALSE(diagram->Painting());
+    EXPECT_EQ(diagram->View()->OutputMode(), omScreen);
+    EXPECT_FALSE(diagram->View()->Painting());
     int before = diagram->RedrawRequests();
     diagram->Redraw();
     EXPECT_EQ(diagram->RedrawRequests(), before + 1);
@@ -419,7 +420,7 @@ TEST_F(WindowFixture, ErrorsInsideEventsAreReportedNotThrown)
     diagram->Redraw();
     window->RenderFrame();
     EXPECT_EQ(reported, "cannot paint");
-    EXPECT_FALSE(diagram->Painting());
+    EXPECT_FALSE(diagram->View()->Painting());
 }
 
 } // namespace

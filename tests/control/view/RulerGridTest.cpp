@@ -5,6 +5,7 @@
 
 #include "blocks/DiagramBlock.h"
 #include "control/Diagram.h"
+#include "control/view/DiagramView.h"
 #include "diagram/Graphics.h"
 #include "control/view/DiagramBackground.h"
 #include "control/view/DiagramRuler.h"
@@ -175,9 +176,9 @@ TEST_F(RulerFixture, SnapClientPointGoesThroughDiagramCoordinates)
         r->SetVisible(true);
         r->SetSize(16);
     }
-    EXPECT_EQ(diagram->SnapClientPoint(Point(33, 33)), Point(33, 33));
+    EXPECT_EQ(diagram->View()->SnapClientPoint(Point(33, 33)), Point(33, 33));
     grid->SetActive(true);
-    EXPECT_EQ(diagram->SnapClientPoint(Point(33, 33)), Point(36, 36));  // (17, 17) -> (20, 20)
+    EXPECT_EQ(diagram->View()->SnapClientPoint(Point(33, 33)), Point(36, 36));  // (17, 17) -> (20, 20)
 }
 
 TEST_F(RulerFixture, ForcedGridMovesJoiningBlocks)
@@ -238,7 +239,7 @@ TEST_F(RulerFixture, GridAssignCopiesAllButForceAndSnapToRuler)
 
 TEST_F(RulerFixture, BackgroundTilesStartAtTheOriginAndScrollWithTheDrawing)
 {
-    diagram->SetClientArea(300, 200, 0);
+    diagram->View()->SetClientArea(300, 200, 0);
     auto* b = new TDiagramBlock(form.get());
     b->SetBounds(0, 0, 2000, 2000);
     b->SetDiagram(diagram);

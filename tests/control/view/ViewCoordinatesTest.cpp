@@ -6,6 +6,7 @@
 
 #include "blocks/DiagramBlock.h"
 #include "control/Diagram.h"
+#include "control/view/DiagramView.h"
 #include "control/view/DiagramRuler.h"
 #include "control/view/DiagramScrollBar.h"
 #include "support/TestSupport.h"
@@ -37,7 +38,7 @@ TEST_F(ViewFixture, ScreenConversionAt200PercentWithRulers)
     diagram->SetZoom(200);
     EXPECT_EQ(diagram->DiagramToClient(Point(10, 10)), Point(36, 36));
     EXPECT_EQ(diagram->ClientToDiagram(Point(36, 36)), Point(10, 10));
-    EXPECT_EQ(diagram->ViewOrigin(), Point(16, 16));
+    EXPECT_EQ(diagram->View()->ViewOrigin(), Point(16, 16));
     // Double points round once, ties to even: 10.25 * 2 + 16 = 36.5 -> 36.
     EXPECT_EQ(diagram->DiagramToClient(TPointX{10.25, 10.75}), Point(36, 38));
 }
@@ -45,11 +46,11 @@ TEST_F(ViewFixture, ScreenConversionAt200PercentWithRulers)
 TEST_F(ViewFixture, ScreenConversionFollowsScrolling)
 {
     ShowRulers(16);
-    diagram->SetClientArea(300, 200, 0);
+    diagram->View()->SetClientArea(300, 200, 0);
     AddBlock(0, 0, 2000, 2000);
     diagram->HorzScrollBar()->SetPosition(100);
     diagram->VertScrollBar()->SetPosition(40);
-    EXPECT_EQ(diagram->ViewOrigin(), Point(-84, -24));
+    EXPECT_EQ(diagram->View()->ViewOrigin(), Point(-84, -24));
     EXPECT_EQ(diagram->DiagramToClient(Point(100, 40)), Point(16, 16));
     EXPECT_EQ(diagram->ClientToDiagram(Point(16, 16)), Point(100, 40));
     // At 50 % a client pixel is two units; odd results round to even.
@@ -63,14 +64,14 @@ TEST_F(ViewFixture, ScreenConversionFollowsScrolling)
 TEST_F(ViewFixture, RulerAtIncludesTheRulersOuterPixel)
 {
     ShowRulers(16);
-    EXPECT_EQ(diagram->RulerAt(Point(100, 16)), diagram->TopRuler());
-    EXPECT_EQ(diagram->RulerAt(Point(16, 100)), diagram->LeftRuler());
-    EXPECT_EQ(diagram->RulerAt(Point(5, 5)), diagram->TopRuler());
-    EXPECT_EQ(diagram->RulerAt(Point(17, 17)), nullptr);
+    EXPECT_EQ(diagram->View()->RulerAt(Point(100, 16)), diagram->TopRuler());
+    EXPECT_EQ(diagram->View()->RulerAt(Point(16, 100)), diagram->LeftRuler());
+    EXPECT_EQ(diagram->View()->RulerAt(Point(5, 5)), diagram->TopRuler());
+    EXPECT_EQ(diagram->View()->RulerAt(Point(17, 17)), nullptr);
     diagram->TopRuler()->SetVisible(false);
     // An invisible ruler takes no strip (a visible size of 0 still counts its own line).
-    EXPECT_EQ(diagram->RulerAt(Point(100, 1)), nullptr);
-    EXPECT_EQ(diagram->RulerAt(Point(100, 0)), diagram->TopRuler());
+    EXPECT_EQ(diagram->View()->RulerAt(Point(100, 1)), nullptr);
+    EXPECT_EQ(diagram->View()->RulerAt(Point(100, 0)), diagram->TopRuler());
 }
 
 TEST_F(ViewFixture, ZoomIsClampedAndTruncated)
@@ -90,7 +91,7 @@ TEST_F(ViewFixture, WritingTheCurrentZoomDoesNothing)
     int before = diagram->RedrawRequests();
     diagram->SetZoom(28);  // what it reads back
     EXPECT_EQ(diagram->RedrawRequests(), before);
-    EXPECT_DOUBLE_EQ(diagram->ZoomFactor(), 0.29);
+    EXPECT_DOUBLE_EQ(diagram->View()->ZoomFactor(), 0.29);
 }
 
 TEST_F(ViewFixture, ZoomStepClicksWalkTheTable)
@@ -119,7 +120,7 @@ TEST_F(ViewFixture, ZoomStepClicksWalkTheTable)
 TEST_F(ViewFixture, ZoomStepToARectangleFitsAndCentresIt)
 {
     ShowRulers(16);
-    diagram->SetClientArea(416, 316, 0);
+    diagram->View()->SetClientArea(416, 316, 0);
     AddBlock(0, 0, 3000, 3000);
     // The drawing area is 400 x 300; a 200 x 100 rectangle fits at min(2, 3).
     diagram->ZoomStep(true, Rect(1000, 1000, 1200, 1100));
@@ -136,7 +137,7 @@ TEST_F(ViewFixture, ZoomStepToARectangleFitsAndCentresIt)
 TEST_F(ViewFixture, EmptyDiagramRangesEqualTheClientSize)
 {
     ShowRulers(16);
-    diagram->SetClientArea(500, 400, 17);
+    diagram->View()->SetClientArea(500, 400, 17);
     EXPECT_EQ(diagram->HorzScrollBar()->Range(), 500);
     EXPECT_EQ(diagram->VertScrollBar()->Range(), 400);
     EXPECT_FALSE(diagram->HorzScrollBar()->IsShown());
@@ -147,7 +148,7 @@ TEST_F(ViewFixture, EmptyDiagramRangesEqualTheClientSize)
 TEST_F(ViewFixture, AutoScrollRangeFollowsTheRightmostObject)
 {
     ShowRulers(16);
-    diagram->SetClientArea(500, 400, 0);
+    diagram->View()->SetClientArea(500, 400, 0);
     AddBlock(1400, 10, 100, 50);  // right edge at 1500
     EXPECT_EQ(diagram->HorzScrollBar()->Range(), 16 + 1501);
     EXPECT_EQ(diagram->VertScrollBar()->Range(), 400);
@@ -160,7 +161,7 @@ TEST_F(ViewFixture, AutoScrollRangeFollowsTheRightmostObject)
 
 TEST_F(ViewFixture, ShownBarsTakeRoomFromTheClientArea)
 {
-    diagram->SetClientArea(500, 400, 17);
+    diagram->View()->SetClientArea(500, 400, 17);
     AddBlock(0, 0, 1000, 100);  // wider than the area only
     EXPECT_TRUE(diagram->HorzScrollBar()->IsShown());
     EXPECT_FALSE(diagram->VertScrollBar()->IsShown());
@@ -174,7 +175,7 @@ TEST_F(ViewFixture, ShownBarsTakeRoomFromTheClientArea)
 
 TEST_F(ViewFixture, WithAutoScrollOffTheRangesAreTheUsers)
 {
-    diagram->SetClientArea(500, 400, 0);
+    diagram->View()->SetClientArea(500, 400, 0);
     diagram->SetAutoScroll(false);
     diagram->HorzScrollBar()->SetRange(-5);
     EXPECT_EQ(diagram->HorzScrollBar()->Range(), 0);
@@ -194,7 +195,7 @@ TEST_F(ViewFixture, WithAutoScrollOffTheRangesAreTheUsers)
 TEST_F(ViewFixture, AnObjectLeftOfTheOriginShiftsEverythingWithoutMovingThePicture)
 {
     ShowRulers(16);
-    diagram->SetClientArea(400, 300, 0);
+    diagram->View()->SetClientArea(400, 300, 0);
     TDiagramBlock* other = AddBlock(200, 100, 50, 50);
     TDiagramBlock* moved = AddBlock(50, 50, 60, 40);
     TPoint otherOnScreen = diagram->DiagramToClient(Point(other->Left(), other->Top()));
@@ -215,7 +216,7 @@ TEST_F(ViewFixture, AnObjectLeftOfTheOriginShiftsEverythingWithoutMovingThePictu
 
 TEST_F(ViewFixture, ShiftAtZoomMovesByDiagramUnits)
 {
-    diagram->SetClientArea(400, 300, 0);
+    diagram->View()->SetClientArea(400, 300, 0);
     diagram->SetZoom(200);
     TDiagramBlock* b = AddBlock(10, -15, 20, 20);  // scaled top edge -30
     EXPECT_EQ(b->Top(), 0);
@@ -225,7 +226,7 @@ TEST_F(ViewFixture, ShiftAtZoomMovesByDiagramUnits)
 
 TEST_F(ViewFixture, UpdateExtentWaitsForTheOutermostUpdate)
 {
-    diagram->SetClientArea(400, 300, 0);
+    diagram->View()->SetClientArea(400, 300, 0);
     TDiagramBlock* b = nullptr;
     {
         UpdateGuard update(*diagram);
@@ -237,28 +238,28 @@ TEST_F(ViewFixture, UpdateExtentWaitsForTheOutermostUpdate)
 
 TEST_F(ViewFixture, MouseWheelScrollsOnlyWhenAModeIsSet)
 {
-    diagram->SetClientArea(400, 300, 0);
+    diagram->View()->SetClientArea(400, 300, 0);
     AddBlock(0, 0, 2000, 2000);
     diagram->VertScrollBar()->SetPosition(100);
     diagram->HorzScrollBar()->SetPosition(100);
-    diagram->MouseWheel(-120);
+    diagram->View()->MouseWheel(-120);
     EXPECT_EQ(diagram->VertScrollBar()->Position(), 100);
     EXPECT_EQ(diagram->HorzScrollBar()->Position(), 100);
     diagram->SetMouseWheelMode(mwVertical);
-    diagram->MouseWheel(-120);
+    diagram->View()->MouseWheel(-120);
     EXPECT_EQ(diagram->VertScrollBar()->Position(), 108);
-    diagram->MouseWheel(120);
-    diagram->MouseWheel(120);
+    diagram->View()->MouseWheel(120);
+    diagram->View()->MouseWheel(120);
     EXPECT_EQ(diagram->VertScrollBar()->Position(), 92);
     diagram->SetMouseWheelMode(mwHorizontal);
-    diagram->MouseWheel(-120);
+    diagram->View()->MouseWheel(-120);
     EXPECT_EQ(diagram->HorzScrollBar()->Position(), 108);
     EXPECT_EQ(diagram->VertScrollBar()->Position(), 92);
 }
 
 TEST_F(ViewFixture, ScrollBarStepsAndSmoothIncrement)
 {
-    diagram->SetClientArea(400, 300, 0);
+    diagram->View()->SetClientArea(400, 300, 0);
     AddBlock(0, 0, 3000, 3000);
     TDiagramScrollBar* bar = diagram->VertScrollBar();
     bar->LineBy(1);
@@ -284,12 +285,12 @@ TEST_F(ViewFixture, ScrollBarStepsAndSmoothIncrement)
 TEST_F(ViewFixture, ResetSettingsRestoresTheView)
 {
     diagram->SetZoom(300);
-    diagram->SetPrintZoomFactor(2);
+    diagram->View()->SetPrintZoomFactor(2);
     diagram->SetShowLinkPoints(false);
     diagram->SetPageMargins(Rect(1, 2, 3, 4));
     diagram->Clear();
     EXPECT_EQ(diagram->Zoom(), 100);
-    EXPECT_EQ(diagram->PrintZoomFactor(), 1.0);
+    EXPECT_EQ(diagram->View()->PrintZoomFactor(), 1.0);
     EXPECT_TRUE(diagram->ShowLinkPoints());
     EXPECT_EQ(diagram->PageMargins(), Rect(50, 50, 50, 50));
     EXPECT_EQ(diagram->TopRuler()->Zoom(), 100);
@@ -297,7 +298,7 @@ TEST_F(ViewFixture, ResetSettingsRestoresTheView)
 
 TEST_F(ViewFixture, RulerVisibilityChangesTheRanges)
 {
-    diagram->SetClientArea(400, 300, 0);
+    diagram->View()->SetClientArea(400, 300, 0);
     EXPECT_EQ(diagram->HorzScrollBar()->Range(), 400);
     ShowRulers(20);
     // The drawing area shrinks by the ruler, the range keeps covering the client.

@@ -1,11 +1,14 @@
-#include "control/Diagram.h"
+#include "control/view/DiagramView.h"
 
 #include <algorithm>
 
 #include "blocks/CustomDiagramBlock.h"
+#include "control/Diagram.h"
 #include "diagram/Canvas.h"
 #include "diagram/Graphics.h"
-#include "control/render/PageLines.h"
+#include "diagram/LinkPoint.h"
+#include "diagram/Rounding.h"
+#include "control/view/PageLines.h"
 #include "control/view/DiagramBackground.h"
 #include "control/view/DiagramRuler.h"
 #include "control/view/DiagramScrollBar.h"
@@ -32,7 +35,7 @@ TRect Normalized(const TRect& r)
 
 } // namespace
 
-TPointX TatDiagram::OutputScale() const
+TPointX TDiagramView::OutputScale() const
 {
     switch (FOutputMode) {
     case omPreview:
@@ -43,15 +46,17 @@ TPointX TatDiagram::OutputScale() const
     }
 }
 
-TRect TatDiagram::GetClipRect(TCanvas* canvas) const
+TRect TDiagramView::GetClipRect(TCanvas* canvas) const
 {
     switch (FOutputMode) {
     case omPreview:
     case omPrinter: {
         double kx = 0, ky = 0;
         int pw = 0, ph = 0;
-        if (PrinterPageGeometry(kx, ky, pw, ph))
-            return Rect(FPageMargins.Left, FPageMargins.Top, FPageMargins.Left + pw, FPageMargins.Top + ph);
+        if (FDiagram.PrinterPageGeometry(kx, ky, pw, ph)) {
+            const TRect m = FDiagram.PageMargins();
+            return Rect(m.Left, m.Top, m.Left + pw, m.Top + ph);
+        }
         return canvas->ClipRect();
     }
     case omExport:
@@ -62,7 +67,7 @@ TRect TatDiagram::GetClipRect(TCanvas* canvas) const
     }
 }
 
-void TatDiagram::MeasureCullRect(std::size_t index)
+void TDiagramView::MeasureCullRect(std::size_t index)
 {
     TDiagramControl* c = FCullControls[index];
     FCullShown[index] = c->IsShown();
@@ -70,13 +75,26 @@ void TatDiagram::MeasureCullRect(std::size_t index)
     FCullRects[index] = FCullShown[index] ? c->GetSurroundRect() : TRect{};
 }
 
-void TatDiagram::UpdateCullRects()
+void TDiagramView::ControlChanged(TDiagramControl* control)
 {
-    const std::size_t n = FDControls.size();
-    if (FCullZoom != FZoomFactor || FCullLayers != ActiveLayers() || FCullMode != int(FOutputMode))
+    // Past a quarter of the objects, measuring them all is as cheap.
+    if (!FCullValid)
+        return;
+    if (FCullDirty.size() > FCullControls.size() / 4 + 16) {
+        FCullValid = false;
+        FCullDirty.clear();
+        return;
+    }
+    FCullDirty.push_back(control);
+}
+
+void TDiagramView::UpdateCullRects()
+{
+    const std::size_t n = FDiagram.FDControls.size();
+    if (FCullZoom != FZoomFactor || FCullLayers != FDiagram.ActiveLayers() || FCullMode != int(FOutputMode))
         FCullValid = false;
     if (!FCullValid) {
-        FCullControls.assign(FDControls.begin(), FDControls.end());
+        FCullControls.assign(FDiagram.FDControls.begin(), FDiagram.FDControls.end());
         FCullRects.resize(n);
         FCullShown.resize(n);
         for (std::size_t i = 0; i < n; ++i)
@@ -84,12 +102,12 @@ void TatDiagram::UpdateCullRects()
         FCullIndex.clear();
         FCullDirty.clear();
         FCullZoom = FZoomFactor;
-        FCullLayers = ActiveLayers();
+        FCullLayers = FDiagram.ActiveLayers();
         FCullMode = int(FOutputMode);
         FCullValid = true;
         return;
     }
-    if (FCullControls.size() != n || !std::equal(FCullControls.begin(), FCullControls.end(), FDControls.begin())) {
+    if (FCullControls.size() != n || !std::equal(FCullControls.begin(), FCullControls.end(), FDiagram.FDControls.begin())) {
         // Objects came, went or changed places: the rectangles go with their
         // objects. An object new at the address of one gone is among the
         // changed ones, measured below.
@@ -101,7 +119,7 @@ void TatDiagram::UpdateCullRects()
         }
         std::vector<TRect> rects(n);
         std::vector<char> shown(n);
-        std::vector<TDiagramControl*> controls(FDControls.begin(), FDControls.end());
+        std::vector<TDiagramControl*> controls(FDiagram.FDControls.begin(), FDiagram.FDControls.end());
         std::vector<std::size_t> unknown;
         for (std::size_t i = 0; i < n; ++i) {
             auto it = FCullIndex.find(controls[i]);
@@ -135,14 +153,14 @@ void TatDiagram::UpdateCullRects()
     }
 }
 
-void TatDiagram::DrawControl(TCanvas* canvas, TDiagramControl* control, const TRect& clip)
+void TDiagramView::DrawControl(TCanvas* canvas, TDiagramControl* control, const TRect& clip)
 {
     control->Draw(canvas, DiagramToClient(control->GetBoundsRect()));
-    if (FOutputMode == omScreen && ShowLinkPoints() && dynamic_cast<TCustomDiagramBlock*>(control))
+    if (FOutputMode == omScreen && FDiagram.ShowLinkPoints() && dynamic_cast<TCustomDiagramBlock*>(control))
         DrawLinkPoints(canvas, control);
 }
 
-void TatDiagram::DrawRulers(TCanvas* canvas, const TRect& clip)
+void TDiagramView::DrawRulers(TCanvas* canvas, const TRect& clip)
 {
     TDiagramRuler* top = FTopRuler.get();
     TDiagramRuler* left = FLeftRuler.get();
@@ -172,7 +190,7 @@ void TatDiagram::DrawRulers(TCanvas* canvas, const TRect& clip)
     }
 }
 
-void TatDiagram::DrawDiagram(TCanvas* canvas)
+void TDiagramView::DrawFrame(TCanvas* canvas)
 {
     struct PaintingFlag {
         bool& flag;
@@ -183,23 +201,23 @@ void TatDiagram::DrawDiagram(TCanvas* canvas)
     const TRect clip = GetClipRect(canvas);
     canvas->Brush()->SetStyle(bsSolid);
     if (FOutputMode == omScreen) {
-        canvas->Brush()->SetColor(FColor);
+        canvas->Brush()->SetColor(FDiagram.Color());
         canvas->FillRect(clip);
     } else if (FOutputMode == omExport) {
-        canvas->Brush()->SetColor(FExportColor);
+        canvas->Brush()->SetColor(FDiagram.ExportColor());
         canvas->FillRect(canvas->ClipRect());
     }
 
-    if (OnBeforePaint)
-        OnBeforePaint(this, canvas);
+    if (FDiagram.OnBeforePaint)
+        FDiagram.OnBeforePaint(&FDiagram, canvas);
 
-    if (FBackground->Visible())
-        FBackground->DrawBackground(canvas);
+    if (FDiagram.Background()->Visible())
+        FDiagram.Background()->DrawBackground(canvas);
 
     if (FOutputMode == omScreen) {
-        if (FSnapGrid->Visible())
-            FSnapGrid->DrawGrid(canvas);
-        if (FPageLines->Visible())
+        if (FDiagram.SnapGrid()->Visible())
+            FDiagram.SnapGrid()->DrawGrid(canvas);
+        if (FDiagram.PageLines()->Visible())
             DrawPageLines(canvas);
     }
 
@@ -225,7 +243,7 @@ void TatDiagram::DrawDiagram(TCanvas* canvas)
     const double nearTop = (nearClip.Top - 1 - o0.Y) / scale.Y, nearBottom = (nearClip.Bottom + 1 - o0.Y) / scale.Y;
     std::vector<TDiagramControl*> visible;
     std::vector<TDiagramControl*> near;
-    for (std::size_t i = 0; anyArea && i < FDControls.size(); ++i) {
+    for (std::size_t i = 0; anyArea && i < FDiagram.FDControls.size(); ++i) {
         if (!FCullShown[i])
             continue;
         const TRect& r = FCullRects[i];
@@ -234,11 +252,11 @@ void TatDiagram::DrawDiagram(TCanvas* canvas)
             continue;
         const TRect out = Normalized(DiagramToClient(FCullRects[i]));
         if (Meets(out, nearClip))
-            near.push_back(FDControls[i]);
+            near.push_back(FDiagram.FDControls[i]);
         if (Meets(out, area))
-            visible.push_back(FDControls[i]);
+            visible.push_back(FDiagram.FDControls[i]);
     }
-    if (FPaintLinesFirst)
+    if (FDiagram.PaintLinesFirst())
         std::stable_partition(visible.begin(), visible.end(),
                               [](TDiagramControl* c) { return dynamic_cast<TCustomDiagramLine*>(c) != nullptr; });
     for (TDiagramControl* c : visible)
@@ -247,7 +265,7 @@ void TatDiagram::DrawDiagram(TCanvas* canvas)
     if (FOutputMode == omScreen) {
         for (TDiagramControl* c : near)
             DrawCollapseBoxes(canvas, c);
-        for (TDiagramControl* c : FSelecteds) {
+        for (TDiagramControl* c : FDiagram.FSelecteds) {
             if (!c->IsShown())
                 continue;
             TStretchHandles* handles = c->Handles();
@@ -258,6 +276,57 @@ void TatDiagram::DrawDiagram(TCanvas* canvas)
         DrawRulers(canvas, clip);
     }
 
-    if (OnAfterPaint)
-        OnAfterPaint(this, canvas);
+    if (FDiagram.OnAfterPaint)
+        FDiagram.OnAfterPaint(&FDiagram, canvas);
+}
+
+void TDiagramView::DrawLinkPoints(TCanvas* canvas, TDiagramControl* control)
+{
+    TLinkPoints* points = control->LinkPoints();
+    for (int i = 0; i < points->Count(); ++i) {
+        TLinkPoint* lp = points->Items(i);
+        FDiagram.DrawLinkPoint(canvas, lp, DiagramToClient(lp->GetDiagramPoint()));
+    }
+}
+
+void TDiagramView::DrawCollapseBoxes(TCanvas* canvas, TDiagramControl* control)
+{
+    // Drawn again after everything else, so that lines never cover a box.
+    TLinkPoints* points = control->LinkPoints();
+    for (int i = 0; i < points->Count(); ++i) {
+        TLinkPoint* lp = points->Items(i);
+        if (lp->CanCollapse())
+            FDiagram.DrawLinkPoint(canvas, lp, DiagramToClient(lp->GetDiagramPoint()));
+    }
+}
+
+// Dotted lines on the screen where one printed page ends and the next begins.
+void TDiagramView::DrawPageLines(TCanvas* canvas)
+{
+    double kx = 0, ky = 0;
+    int pw = 0, ph = 0;
+    if (!FDiagram.PrinterPageGeometry(kx, ky, pw, ph) || kx <= 0 || ky <= 0)
+        return;
+    SetPrinterRatios(kx, ky);
+    const TRect clip = GetClipRect(canvas);
+    PenBrushGuard saved(canvas);
+    canvas->Pen()->Assign(*FDiagram.PageLines()->Pen());
+    for (int a = 1;; ++a) {
+        const int x = DiagramToClient(Point(qm::Round(pw / kx * a), 0)).X;
+        if (x >= clip.Right)
+            break;
+        if (x > clip.Left) {
+            canvas->MoveTo(x, FTopRuler->VisibleSize());
+            canvas->LineTo(x, clip.Bottom);
+        }
+    }
+    for (int b = 1;; ++b) {
+        const int y = DiagramToClient(Point(0, qm::Round(ph / ky * b))).Y;
+        if (y >= clip.Bottom)
+            break;
+        if (y > clip.Top) {
+            canvas->MoveTo(FLeftRuler->VisibleSize(), y);
+            canvas->LineTo(clip.Right, y);
+        }
+    }
 }

@@ -1,4 +1,4 @@
-#include "control/render/PageLines.h"
+#include "control/view/PageLines.h"
 
 #include "control/Diagram.h"
 #include "diagram/Graphics.h"
