@@ -204,6 +204,11 @@ void TatDiagram::ResetSettings()
     FSnapGrid->SetVisible(false);
     FSnapGrid->SetActive(false);
     FPageLines->SetVisible(false);
+    // Where the view stands is stored too, and left out at the origin: a
+    // file or undo step without it shows its drawing from there, not from
+    // where the document before had scrolled (or a paste had shifted it).
+    FView->HorzScrollBar()->SetPosition(0);
+    FView->VertScrollBar()->SetPosition(0);
 }
 
 void TatDiagram::Redraw()

@@ -62,6 +62,14 @@ constexpr int MaxPictureImageMegabytes = 64;
 // or so pixels.
 constexpr qint64 MaxPixelsPerByte = 1024;
 
+bool ClaimsMorePixelsThanItsBytesHold(QImageReader& reader, qint64 bytes)
+{
+    // A bitmap stored top down gives its height as a negative number.
+    const QSize claimed = reader.size();
+    const qint64 pixels = std::abs(qint64(claimed.width())) * std::abs(qint64(claimed.height()));
+    return pixels > MaxPixelsPerByte * bytes + (1 << 20);
+}
+
 // Decodes an image of the format (sniffed when none), refusing any larger
 // than a picture may be.
 bool ReadImage(const QByteArray& bytes, const QByteArray& format, QImage& image)
@@ -74,8 +82,7 @@ bool ReadImage(const QByteArray& bytes, const QByteArray& format, QImage& image)
     // A header can claim millions of rows in a few bytes, which some readers
     // then walk one by one for seconds; no stored picture holds that many
     // pixels for each byte it takes.
-    const QSize claimed = reader.size();
-    if (claimed.isValid() && qint64(claimed.width()) * claimed.height() > MaxPixelsPerByte * qint64(bytes.size()) + (1 << 20))
+    if (ClaimsMorePixelsThanItsBytesHold(reader, bytes.size()))
         return false;
     QImage read = reader.read();
     if (read.isNull())
@@ -107,6 +114,15 @@ constexpr quint32 kEmfSignature = 0x464D4520;  // " EMF"
 constexpr quint32 kPlaceableKey = 0x9AC6CDD7;
 
 } // namespace
+
+bool PictureClaimsMorePixelsThanItsBytesHold(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return ClaimsMorePixelsThanItsBytesHold(reader, bytes.size());
+}
 
 // ---- TGraphic
 

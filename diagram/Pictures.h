@@ -200,3 +200,8 @@ private:
     void Take(std::unique_ptr<TGraphic> graphic);
     std::unique_ptr<TGraphic> FGraphic;
 };
+
+// True when a picture's header claims far more pixels than its bytes could
+// hold, as only a damaged or hostile header does; such a picture is not
+// decoded, which could take seconds.
+bool PictureClaimsMorePixelsThanItsBytesHold(const QByteArray& bytes);

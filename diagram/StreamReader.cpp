@@ -395,16 +395,37 @@ void TStreamReader::ResolveReferences()
     fixups.swap(FFixups);
     std::vector<TItemLink> chains;
     chains.swap(FFixupChains);
-    for (const TFixup& f : fixups) {
+    std::vector<bool> alive(fixups.size());
+    for (std::size_t k = 0; k < fixups.size(); ++k) {
         // A later line may have rebuilt the collection the item was in;
         // such a reference went with its item.
-        bool alive = !f.Stale;
-        for (std::uint32_t i = 0; alive && i < f.ChainSize; ++i) {
+        const TFixup& f = fixups[k];
+        bool live = !f.Stale;
+        for (std::uint32_t i = 0; live && i < f.ChainSize; ++i) {
             const TItemLink& link = chains[f.ChainStart + i];
             if (link.Index >= link.Collection->Count() || link.Collection->Item(link.Index) != link.Item)
-                alive = false;
+                live = false;
         }
-        if (!alive)
+        alive[k] = live;
+    }
+    {
+        // The last line that assigns a reference wins, as for any other
+        // property; an earlier one resolved first would leave its traces
+        // (a line routed to the wrong block) that the saved file cannot show.
+        QSet<QPair<const void*, const void*>> assigned;
+        for (std::size_t k = fixups.size(); k-- > 0;) {
+            if (!alive[k])
+                continue;
+            const QPair<const void*, const void*> key{fixups[k].Instance, fixups[k].Property};
+            if (assigned.contains(key))
+                alive[k] = false;
+            else
+                assigned.insert(key);
+        }
+    }
+    for (std::size_t k = 0; k < fixups.size(); ++k) {
+        const TFixup& f = fixups[k];
+        if (!alive[k] || f.Nil)
             continue;
         TComponent* target = FindReferenced(f.Name);
         if (!target)
@@ -600,17 +621,18 @@ void TStreamReader::ApplyValue(TPersistent& instance, const TPropInfo& p, const 
         collection->EndUpdate();
         return;
     }
-    case TPropKind::Reference:
+    case TPropKind::Reference: {
         if (v.Kind != TStreamValue::vaIdent)
             InvalidValue();
-        if (v.Text.compare(QLatin1String("nil"), Qt::CaseInsensitive) == 0) {
+        const bool nil = v.Text.compare(QLatin1String("nil"), Qt::CaseInsensitive) == 0;
+        if (nil)
             p.SetRef(instance, nullptr);
-            return;
-        }
         // Assigned once every object is read: the target may come later.
-        FFixups.push_back({&instance, &p, v.Text, std::uint32_t(FFixupChains.size()), std::uint32_t(FChain.size()), false});
+        FFixups.push_back({&instance, &p, nil ? QString() : v.Text, std::uint32_t(FFixupChains.size()),
+                           std::uint32_t(FChain.size()), false, nil});
         FFixupChains.insert(FFixupChains.end(), FChain.begin(), FChain.end());
         return;
+    }
     default: {
         const std::int64_t value = OrdinalOf(p, v);
         // Checked as written: the unsigned reading of 32-bit values is no

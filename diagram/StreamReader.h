@@ -93,6 +93,7 @@ private:
         std::uint32_t ChainStart;
         std::uint32_t ChainSize;
         bool Stale;  // a later line rebuilt one of those collections
+        bool Nil;    // assigned nil at once; kept so it outranks earlier names
     };
 
     void ApplyProperty(TPersistent& instance, const TStreamProperty& property);

@@ -29,6 +29,7 @@
 #include "diagram/Registry.h"
 #include "diagram/UndoStack.h"
 #include "lines/DiagramSideLine.h"
+#include "control/view/DiagramScrollBar.h"
 #include "diagram/LinkPoint.h"
 #include "support/TestSupport.h"
 
@@ -325,6 +326,26 @@ TEST_F(Clipboard, ACopyAtTheEdgeOfTheDrawingStaysWhereAFileCanHoldIt)
     other.SetName("Form1");
     auto* reread = new TatDiagram(&other);
     EXPECT_NO_THROW(reread->LoadFromText(saved));
+}
+
+// A copy reaching left of the origin shifts the drawing right and the view
+// with it, so nothing moves on screen; undoing the paste takes both back.
+TEST_F(Clipboard, UndoingAPasteThatShiftedTheDrawingGivesTheViewBackToo)
+{
+    diagram->LoadFromText("object TatDiagram\r\n  object B: TDiagramBlock\r\n    Left = 20\r\n    Top = 20\r\n"
+                          "    Width = 300\r\n    Height = 50\r\n  end\r\nend\r\n");
+    diagram->ClearUndoStack();
+    const QByteArray before = diagram->SaveToText();
+    // Turned, its corners reach left of its place at the origin.
+    const QByteArray copy = "object TatDiagram\r\n  object ___D: TFlowDecisionBlock\r\n    Angle = 345\r\n"
+                            "    Top = 20\r\n  end\r\nend\r\n";
+    diagram->PasteText(copy);
+    diagram->PasteText(copy);
+    ASSERT_GT(diagram->HorzScrollBar()->Position(), 0);
+    diagram->Undo();
+    diagram->Undo();
+    EXPECT_EQ(diagram->SaveToText(), before);
+    EXPECT_EQ(diagram->HorzScrollBar()->Position(), 0);
 }
 
 TEST_F(Clipboard, APasteOfNoObjectsChangesNothing)

@@ -305,6 +305,33 @@ TEST(PictureKinds, AnImageLargerThanAPictureMayBeIsNotDecoded)
     EXPECT_EQ(notes.Notes().size(), 1u);
 }
 
+// Only a damaged header claims more than a thousand pixels for each byte
+// stored; a bitmap stored top down claims its rows as a negative height.
+TEST(PictureKinds, AHeaderClaimingFarMorePixelsThanItsBytesIsTold)
+{
+    struct Case {
+        qint32 width, height;
+        bool tooMany;
+    } cases[] = {
+        {2, 2, false},
+        {2, -2, false},
+        {1000, 1000, false},
+        {2000, 2000, true},
+        {3, -2555902, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        QByteArray bmp = Encoded(Filled(2, 2, Qt::red), "BMP");
+        qToLittleEndian<qint32>(c.width, bmp.data() + 18);
+        qToLittleEndian<qint32>(c.height, bmp.data() + 22);
+        EXPECT_EQ(PictureClaimsMorePixelsThanItsBytesHold(bmp), c.tooMany);
+        if (c.tooMany) {
+            TBitmap bitmap;
+            EXPECT_THROW(bitmap.LoadData(Counted(bmp)), EReadError);
+        }
+    }
+}
+
 TEST(PictureKinds, PlaceableWindowsMetafilesAreDrawn)
 {
     TMetafile metafile;

@@ -561,6 +561,12 @@ TEST(StreamRoundTrip, SavedTextReadsBackAndSavesTheSame)
         // reading handles places them.
         {"line whose cells were emptied, without handles",
          "object TatDiagram\r\n  object L1: TDiagramLine\r\n    TextCells = <>\r\n  end\r\nend\r\n"},
+        // Attached twice in one item: routed from the first block's link
+        // point, it was saved attached to the second, which has none.
+        {"side line attached twice", "object TatDiagram\r\n" + blocks
+             + "  object B3: TDiagramBlock\r\n    Left = 400\r\n    Height = 250\r\n    LinkPoints = <>\r\n  end\r\n"
+               "  object L1: TDiagramSideLine\r\n    LinkPoints = <\r\n      item\r\n        Anchor = Form1.B1\r\n"
+               "        AnchorIndex = 0\r\n        Anchor = Form1.B3\r\n      end>\r\n  end\r\nend\r\n"},
         // Written as zero, it must be left out as zero is.
         {"angle too small for the written places",
          "object TatDiagram\r\n  object B1: TDiagramBlock\r\n    Angle = 1e-40\r\n  end\r\nend\r\n"},
@@ -695,6 +701,34 @@ TEST_F(StreamReader, ReferencesIntoACollectionRebuiltLaterAreDropped)
     auto* l = dynamic_cast<TDiagramLine*>(diagram->DControls(1));
     ASSERT_TRUE(l);
     EXPECT_EQ(l->SourceLinkPoint()->Anchor(), nullptr);
+}
+
+// As with any property, the last line wins; a line first attached to an
+// earlier name kept that attachment's route while the file named another.
+TEST_F(StreamReader, AReferenceAssignedTwiceTakesItsLastLine)
+{
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* anchor;  // the block attached, or nothing
+    } cases[] = {
+        {"B", "C", "C"},
+        {"B", "nil", nullptr},
+        {"nil", "C", "C"},
+        {"C", "Nobody", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+        ASSERT_EQ(LoadError(Crlf({"object TatDiagram", "  object B: TDiagramBlock", "  end",
+                                  "  object C: TDiagramBlock", "    Left = 300", "  end", "  object L: TDiagramLine",
+                                  "    LinkPoints = <", "      item", QString("        Anchor = ") + c.first,
+                                  QString("        Anchor = ") + c.second, "      end>", "  end", "end"})),
+                  "");
+        auto* l = dynamic_cast<TDiagramLine*>(diagram->DControls(2));
+        ASSERT_TRUE(l);
+        const TDiagramControl* anchor = l->SourceLinkPoint()->Anchor();
+        EXPECT_EQ(anchor ? anchor->Name().toStdString() : std::string(), c.anchor ? c.anchor : "");
+    }
 }
 
 TEST_F(StreamReader, CompactFormRoundTrip)
