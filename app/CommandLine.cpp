@@ -14,7 +14,7 @@
 #include <string>
 
 #include "diagram/Component.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Errors.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"

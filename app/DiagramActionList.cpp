@@ -7,7 +7,7 @@
 #include "commands/EditActions.h"
 #include "commands/FormatActions.h"
 #include "commands/ViewActions.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 
 template <typename T>
 T* TDiagramActionList::Add(const char* name, const char* caption, const char* shortcut, const char* hint, int image)

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "diagram/Component.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Errors.h"
 #include "app/CommandLine.h"
 #include "app/Libraries.h"

@@ -1,6 +1,6 @@
 #include "app/WindowActions.h"
 
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 
 THasArrowAction::THasArrowAction(QObject* parent) : TDiagramAction(parent) {}
 

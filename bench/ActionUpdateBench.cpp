@@ -10,7 +10,7 @@
 #include "app/MainWindow.h"
 #include "blocks/DiagramBlock.h"
 #include "commands/ActionUpdater.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "lines/DiagramLine.h"
 
 namespace {

@@ -6,8 +6,9 @@
 
 #include "app/Libraries.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
-#include "diagram/input/GestureOverlay.h"
+#include "control/Diagram.h"
+#include "control/view/DiagramView.h"
+#include "control/view/GestureOverlay.h"
 
 class FrameOverlay : public TGestureOverlay {
 public:
@@ -37,6 +38,6 @@ struct OverlaidDiagram {
         Form.SetName("Form1");
         Diagram = std::make_unique<TatDiagram>(&Form);
         Diagram->SetGestureOverlay(&Overlay);
-        Diagram->SetClientArea(1024, 768, 0);
+        Diagram->View()->SetClientArea(1024, 768, 0);
     }
 };

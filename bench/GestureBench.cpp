@@ -7,10 +7,10 @@
 
 #include "blocks/DiagramBlock.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
-#include "diagram/input/GestureOverlay.h"
+#include "control/view/GestureOverlay.h"
 #include "FrameOverlay.h"
 
 namespace {

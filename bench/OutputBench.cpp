@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "app/Libraries.h"
-#include "diagram/control/Diagram.h"
-#include "diagram/output/CurrentPrinter.h"
+#include "control/Diagram.h"
+#include "control/render/CurrentPrinter.h"
 #include "output/export/DiagramExport.h"
 #include "PeerFlowchart.h"
 

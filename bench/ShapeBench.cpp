@@ -13,8 +13,9 @@
 #include "diagram/Canvas.h"
 #include "diagram/DragInfo.h"
 #include "diagram/StretchHandle.h"
-#include "diagram/control/Diagram.h"
-#include "diagram/input/GestureOverlay.h"
+#include "control/Diagram.h"
+#include "control/view/DiagramView.h"
+#include "control/view/GestureOverlay.h"
 #include "FrameOverlay.h"
 #include "lines/DiagramArc.h"
 #include "lines/DiagramLine.h"
@@ -35,7 +36,7 @@ struct ZoomedDocument {
     explicit ZoomedDocument(bool arc)
     {
         RegisterDiagramLibraries();
-        diagram->SetClientArea(kViewWidth, kViewHeight, 0);
+        diagram->View()->SetClientArea(kViewWidth, kViewHeight, 0);
         UpdateGuard update(*diagram);
         for (int i = 0; i < 20000; ++i) {
             auto* b = new TDiagramBlock(form.get());

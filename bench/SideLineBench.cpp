@@ -9,7 +9,8 @@
 
 #include "blocks/DiagramBlock.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
+#include "control/view/DiagramView.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "lines/DiagramLine.h"
@@ -31,7 +32,7 @@ struct Flowchart {
         form->SetName("Form1");
         diagram = new TatDiagram(form.get());
         diagram->SetName("atDiagram1");
-        diagram->SetClientArea(1600, 1000, 0);
+        diagram->View()->SetClientArea(1600, 1000, 0);
         UpdateGuard batch(*diagram);
         std::vector<TDiagramBlock*> made;
         for (int i = 0; i < blocks; ++i) {

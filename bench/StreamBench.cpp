@@ -12,7 +12,7 @@
 
 #include "blocks/DiagramBlock.h"
 #include "diagram/TextCell.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "diagram/UndoStack.h"

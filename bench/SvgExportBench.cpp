@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "app/Libraries.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "output/export/DiagramExport.h"
 #include "PeerFlowchart.h"
 

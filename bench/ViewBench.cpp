@@ -9,7 +9,8 @@
 
 #include "blocks/DiagramBlock.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
+#include "control/view/DiagramView.h"
 #include "lines/DiagramLine.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct Document {
 
     Document(int cols, int rows)
     {
-        diagram->SetClientArea(kViewWidth, kViewHeight, 0);
+        diagram->View()->SetClientArea(kViewWidth, kViewHeight, 0);
         UpdateGuard update(*diagram);
         for (int j = 0; j < rows; ++j) {
             for (int i = 0; i < cols; ++i) {

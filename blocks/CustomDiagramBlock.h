@@ -91,7 +91,7 @@ public:
     bool WordWrap() const;
     void SetWordWrap(bool value);
 
-    // ---- handles and the drag gestures (BlockHandles.cpp)
+    // ---- handles and the drag gestures (CustomDiagramBlockHandles.cpp)
     // The eight size handles and the rotation handle, laid out in the
     // reference rectangle (when they were made yet), and the angle passed on.
     void BuildHandles();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "blocks/CustomDiagramBlock.h"
-#include "lines/DrawPoints.h"
+#include "diagram/DrawPoints.h"
 
 class TPolygonPoint : public TDrawPoint {
     QM_CLASS_INFO

@@ -10,7 +10,7 @@
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
 #include "diagram/TypeInfo.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 
 namespace BlockGlyphs {
 

@@ -12,7 +12,7 @@
 #include "commands/DgrSelectorPanel.h"
 #include "diagram/Canvas.h"
 #include "diagram/ErrorSink.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 
 TDgrComboBtn::TDgrComboBtn(TDgrCustomComboBox* combo) : QWidget(combo), FCombo(combo)
 {

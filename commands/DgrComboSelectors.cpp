@@ -8,7 +8,7 @@
 
 #include "diagram/EditStep.h"
 #include "diagram/Graphics.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 
 namespace {
 

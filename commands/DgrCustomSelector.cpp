@@ -12,7 +12,7 @@
 #include "diagram/EditStep.h"
 #include "diagram/ErrorSink.h"
 #include "diagram/Graphics.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "lines/CustomDiagramLine.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "diagram/Canvas.h"
 #include "diagram/EditStep.h"
 #include "diagram/Graphics.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 
 namespace {
 

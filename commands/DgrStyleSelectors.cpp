@@ -6,7 +6,7 @@
 #include "blocks/CustomDiagramBlock.h"
 #include "diagram/Canvas.h"
 #include "diagram/EditStep.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "lines/CustomDiagramLine.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "commands/ActionUpdater.h"
 #include "diagram/ErrorSink.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 
 TDiagramAction::TDiagramAction(QObject* parent) : QAction(parent)
 {

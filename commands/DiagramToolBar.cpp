@@ -11,7 +11,7 @@
 #include "diagram/Errors.h"
 #include "diagram/Registry.h"
 #include "diagram/TypeInfo.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "lines/CustomDiagramLine.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "diagram/DiagramControl.h"
 #include "diagram/EditStep.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 
 namespace {
 bool Idle(const TatDiagram& d)

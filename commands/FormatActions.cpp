@@ -21,7 +21,7 @@
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/Pictures.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "lines/LineArrow.h"
 
 namespace {

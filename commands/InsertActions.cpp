@@ -4,7 +4,7 @@
 
 #include "diagram/DiagramControl.h"
 #include "diagram/Registry.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "lines/CustomDiagramLine.h"
 
 TDiagramInsertBlock::TDiagramInsertBlock(QObject* parent) : TDiagramAction(parent)

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "diagram/EditStep.h"
-#include "diagram/control/Diagram.h"
-#include "diagram/view/DiagramRuler.h"
-#include "diagram/view/SnapGrid.h"
+#include "control/Diagram.h"
+#include "control/view/DiagramRuler.h"
+#include "control/view/SnapGrid.h"
 
 TDiagramViewTopRuler::TDiagramViewTopRuler(QObject* parent) : TDiagramAction(parent)
 {

@@ -1,7 +1,7 @@
 #pragma once
-// The base of every diagram object: blocks and lines. It holds what all
-// objects share (selection, restrictions, layer, font, text cells, link points,
-// handles) and the virtual operations the families override.
+// TDiagramControl is no control but the base of every diagram object (the name is published): blocks
+// and lines. It holds what all objects share (selection, restrictions, layer, font, text cells,
+// link points, handles) and the virtual operations the families override.
 #include <memory>
 #include <vector>
 #include <QString>

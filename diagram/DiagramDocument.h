@@ -2,7 +2,7 @@
 // TDiagramDocument: the objects of a diagram in z-order, their selection and
 // layers, the update / loading / moving brackets, the events, the stream walk
 // and the undo history. It knows objects only through TDiagramControl; the
-// diagram control (diagram/control) adds view, input, output and the in-place
+// diagram control (control/Diagram.h) adds view, input, output and the in-place
 // editor on top, through the virtual hooks at the end of the public part.
 #include <deque>
 #include <exception>

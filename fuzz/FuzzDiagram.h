@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "diagram/Component.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 
 namespace fuzzdiagram {
 

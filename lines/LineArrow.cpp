@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "diagram/Canvas.h"
 #include "diagram/DiagramDocument.h"
 #include "diagram/Graphics.h"
 #include "diagram/Rounding.h"
@@ -119,4 +120,35 @@ TArrowFigure TLineArrow::Figure(TPoint from, TPoint tip, int w, int h) const
         break;
     }
     return f;
+}
+
+void TLineArrow::Draw(TCanvas* canvas, TPoint from, TPoint tip) const
+{
+    if (!canvas || !FLine || !FLine->Diagram() || FShape == asNone)
+        return;
+    // The head's size in pixels follows the zoom.
+    const TDiagramDocument* d = FLine->Diagram();
+    const TViewTransform view = d->DrawContext().Transform;
+    TPoint origin = view.ToDevice(TPoint{0, 0});
+    TPoint size = view.ToDevice(TPoint{FWidth, FHeight});
+    TArrowFigure f = Figure(from, tip, size.X - origin.X, size.Y - origin.Y);
+    PenBrushGuard saved(canvas);
+    canvas->Brush()->Assign(*FBrush);
+    canvas->Pen()->Assign(*FLine->Pen());
+    switch (f.Kind) {
+    case TArrowFigure::afNone:
+        break;
+    case TArrowFigure::afPolygon:
+        canvas->Polygon(f.Points);
+        break;
+    case TArrowFigure::afPolyline:
+        canvas->Polyline(f.Points);
+        break;
+    case TArrowFigure::afRectangle:
+        canvas->Rectangle(f.Box);
+        break;
+    case TArrowFigure::afEllipse:
+        canvas->Ellipse(f.Box);
+        break;
+    }
 }

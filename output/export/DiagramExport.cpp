@@ -10,10 +10,10 @@
 #include <cstdint>
 
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Errors.h"
-#include "diagram/output/BitmapFormat.h"
-#include "diagram/output/CurrentPrinter.h"
+#include "control/render/BitmapFormat.h"
+#include "control/render/CurrentPrinter.h"
 #include "output/export/PdfWriter.h"
 #include "output/export/PngWriter.h"
 #include "output/export/SvgWriter.h"

@@ -6,7 +6,7 @@
 #include <QPageSize>
 #include <QString>
 
-#include "diagram/output/ExportExtent.h"
+#include "control/render/ExportExtent.h"
 
 class TatDiagram;
 

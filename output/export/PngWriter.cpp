@@ -13,7 +13,7 @@
 #endif
 
 #include "diagram/Errors.h"
-#include "diagram/output/ExportExtent.h"
+#include "control/render/ExportExtent.h"
 #include "output/export/RowDeflater.h"
 
 namespace {

@@ -16,11 +16,11 @@
 #include <algorithm>
 #include <exception>
 
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/ErrorSink.h"
 #include "diagram/Errors.h"
 #include "diagram/Rounding.h"
-#include "diagram/output/CurrentPrinter.h"
+#include "control/render/CurrentPrinter.h"
 #include "output/preview/PagePreview.h"
 
 namespace {

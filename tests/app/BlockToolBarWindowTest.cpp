@@ -7,8 +7,8 @@
 #include "app/Libraries.h"
 #include "commands/ActionUpdater.h"
 #include "commands/DiagramToolBar.h"
-#include "diagram/control/Diagram.h"
-#include "diagram/view/DiagramWindow.h"
+#include "control/Diagram.h"
+#include "control/view/DiagramWindow.h"
 #include "tests/app/ScriptedForm.h"
 
 namespace {

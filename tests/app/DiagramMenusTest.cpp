@@ -14,8 +14,8 @@
 #include "app/MainWindow.h"
 #include "blocks/DiagramBlock.h"
 #include "commands/EditActions.h"
-#include "diagram/control/Diagram.h"
-#include "diagram/view/DiagramWindow.h"
+#include "control/Diagram.h"
+#include "control/view/DiagramWindow.h"
 
 namespace {
 

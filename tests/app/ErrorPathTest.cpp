@@ -10,14 +10,14 @@
 #include "app/MainWindow.h"
 #include "blocks/CustomDiagramBlock.h"
 #include "blocks/DiagramBlock.h"
-#include "diagram/control/DiagramMemo.h"
+#include "control/DiagramMemo.h"
 #include "diagram/TextCell.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/ErrorSink.h"
 #include "diagram/Errors.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
-#include "diagram/view/DiagramWindow.h"
+#include "control/view/DiagramWindow.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "commands/ActionUpdater.h"
 #include "tests/app/ScriptedForm.h"
 #include "blocks/DiagramBlock.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/ErrorSink.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
 

@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 
 #include "app/MainWindow.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/ErrorSink.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
-#include "diagram/output/CurrentPrinter.h"
+#include "control/render/CurrentPrinter.h"
 
 namespace {
 

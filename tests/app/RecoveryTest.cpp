@@ -17,7 +17,7 @@
 #include "blocks/DiagramBlock.h"
 #include "diagram/TextCell.h"
 #include "diagram/UndoStack.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "support/TestSupport.h"
 #include "tests/app/ScriptedForm.h"
 

@@ -16,7 +16,7 @@
 #include "app/FileStamp.h"
 #include "app/Libraries.h"
 #include "blocks/DiagramBlock.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "tests/app/ScriptedForm.h"
 
 namespace {

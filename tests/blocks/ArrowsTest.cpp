@@ -9,7 +9,7 @@
 #include "blocks/Arrows.h"
 #include "diagram/BlockDrawer.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
 #include "diagram/DragInfo.h"

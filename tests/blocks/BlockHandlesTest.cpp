@@ -10,7 +10,7 @@
 #include "blocks/Electric.h"
 #include "blocks/Flowchart.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/DragInfo.h"
 #include "diagram/StretchHandle.h"

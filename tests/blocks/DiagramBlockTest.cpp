@@ -12,7 +12,7 @@
 #include "blocks/DiagramGradient.h"
 #include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "diagram/Pictures.h"

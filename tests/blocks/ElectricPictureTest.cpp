@@ -8,7 +8,7 @@
 #include "diagram/BlockDrawer.h"
 #include "blocks/Electric.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"

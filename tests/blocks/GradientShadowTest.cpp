@@ -6,7 +6,7 @@
 #include "blocks/DiagramBlock.h"
 #include "blocks/DiagramGradient.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "support/TestSupport.h"
 

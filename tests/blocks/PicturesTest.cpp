@@ -16,7 +16,7 @@
 #include "diagram/ErrorSink.h"
 #include "diagram/Errors.h"
 #include "diagram/Pictures.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "support/TestSupport.h"
 
 namespace {

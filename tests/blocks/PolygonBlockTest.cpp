@@ -11,7 +11,7 @@
 #include "blocks/TextBlock.h"
 #include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "diagram/Registry.h"
 #include "diagram/DragInfo.h"

@@ -6,7 +6,7 @@
 #include "blocks/PolygonBlock.h"
 #include "diagram/Canvas.h"
 #include "diagram/DragInfo.h"
-#include "diagram/input/InputTestSupport.h"
+#include "control/input/InputTestSupport.h"
 #include "diagram/StretchHandle.h"
 
 using namespace inputtest;

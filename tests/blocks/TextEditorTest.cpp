@@ -8,16 +8,16 @@
 #include <functional>
 #include <memory>
 
-#include "diagram/control/DiagramMemo.h"
+#include "control/DiagramMemo.h"
 #include "blocks/DiagramBlock.h"
 #include "diagram/TextCell.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"
 #include "diagram/UndoStack.h"
-#include "diagram/view/DiagramWindow.h"
+#include "control/view/DiagramWindow.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "blocks/WinControlBlock.h"
 #include "diagram/Canvas.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Registry.h"
 #include "support/TestSupport.h"
 

@@ -8,8 +8,8 @@
 #include "app/Libraries.h"
 #include "blocks/DiagramBlock.h"
 #include "diagram/UndoStack.h"
-#include "diagram/control/Diagram.h"
-#include "diagram/view/DiagramWindow.h"
+#include "control/Diagram.h"
+#include "control/view/DiagramWindow.h"
 #include "lines/DiagramLine.h"
 
 namespace commandstest {

@@ -18,8 +18,8 @@
 #include "diagram/ErrorSink.h"
 #include "diagram/Graphics.h"
 #include "diagram/Pictures.h"
-#include "diagram/view/DiagramRuler.h"
-#include "diagram/view/SnapGrid.h"
+#include "control/view/DiagramRuler.h"
+#include "control/view/SnapGrid.h"
 #include "lines/LineArrow.h"
 
 using namespace commandstest;

@@ -9,8 +9,8 @@
 #include "commands/FormatActions.h"
 #include "commands/InsertActions.h"
 #include "commands/ViewActions.h"
-#include "diagram/view/DiagramRuler.h"
-#include "diagram/view/SnapGrid.h"
+#include "control/view/DiagramRuler.h"
+#include "control/view/SnapGrid.h"
 #include "lines/LineArrow.h"
 
 using namespace commandstest;

@@ -6,7 +6,7 @@
 
 #include "blocks/DiagramBlock.h"
 #include "diagram/TextCell.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
 #include "app/Libraries.h"

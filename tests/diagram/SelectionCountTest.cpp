@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "blocks/DiagramBlock.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "lines/DiagramLine.h"
 #include "support/TestSupport.h"
 

@@ -12,7 +12,7 @@
 #include "diagram/UndoStack.h"
 #include "diagram/LinkPoint.h"
 #include "diagram/StretchHandle.h"
-#include "diagram/view/DiagramScrollBar.h"
+#include "control/view/DiagramScrollBar.h"
 
 namespace {
 

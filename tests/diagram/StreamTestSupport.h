@@ -11,7 +11,7 @@
 
 #include "blocks/CustomDiagramBlock.h"
 #include "blocks/DiagramBlock.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Graphics.h"
 #include "lines/DiagramLine.h"
 #include "support/TestSupport.h"

@@ -2,6 +2,7 @@
 // line below it, none where two lines only touch.
 #include <QImage>
 
+#include "control/view/DiagramView.h"
 #include "LinesFixture.h"
 #include "diagram/Canvas.h"
 #include "diagram/Graphics.h"
@@ -13,7 +14,7 @@ namespace {
 
 class SideLineHops : public LinesTest {
 protected:
-    SideLineHops() { diagram->SetClientArea(image.width(), image.height(), 0); }
+    SideLineHops() { diagram->View()->SetClientArea(image.width(), image.height(), 0); }
 
     // A free side line; level or upright ends give a single straight segment.
     TDiagramSideLine* Straight(TPoint from, TPoint to)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+#include "control/view/DiagramView.h"
 #include "app/Libraries.h"
 #include "LinesFixture.h"
 #include "diagram/Canvas.h"
@@ -11,7 +12,7 @@
 #include "diagram/Registry.h"
 #include "diagram/DragInfo.h"
 #include "diagram/DrawContext.h"
-#include "diagram/view/DiagramScrollBar.h"
+#include "control/view/DiagramScrollBar.h"
 #include "lines/DiagramArc.h"
 #include "lines/DiagramBezier.h"
 #include "lines/DiagramLineJoin.h"
@@ -351,7 +352,7 @@ TEST_F(Curves, AHugeArcSeenUpCloseDrawsWhatItsWholeOutlineWould)
         {"both ends in view, the rest far away", {{15000, 60}, {15010, 30060}, {15020, 60}}, {15000, 60}},
         {"a flat middle crossing the view", {{0, 60}, {20000, 40}, {40000, 60}}, {20000, 40}},
     };
-    diagram->SetClientArea(400, 800, 0);
+    diagram->View()->SetClientArea(400, 800, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* a = Add<TDiagramArc>();

@@ -1,6 +1,7 @@
 // Painting lines, arrowheads, previews, crossing hops and link points.
 #include <QImage>
 
+#include "control/view/DiagramView.h"
 #include "LinesFixture.h"
 #include "diagram/Canvas.h"
 #include "diagram/Graphics.h"
@@ -15,7 +16,7 @@ class LineDrawing : public LinesTest {
 protected:
     LineDrawing()
     {
-        diagram->SetClientArea(image.width(), image.height(), 0);
+        diagram->View()->SetClientArea(image.width(), image.height(), 0);
         image.fill(Qt::white);
     }
 

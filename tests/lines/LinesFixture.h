@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "blocks/DiagramBlock.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "lines/DiagramLine.h"
 #include "diagram/LinkPoint.h"
 #include "diagram/StretchHandle.h"

@@ -1,6 +1,6 @@
 // Which ends may attach where, finding link points, and collapsing branches.
 #include "LinesFixture.h"
-#include "diagram/view/DiagramRuler.h"
+#include "control/view/DiagramRuler.h"
 
 namespace {
 

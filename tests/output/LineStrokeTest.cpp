@@ -8,12 +8,13 @@
 #include <functional>
 #include <vector>
 
+#include "control/view/DiagramView.h"
 #include "diagram/Graphics.h"
 #include "diagram/StretchHandle.h"
 #include "lines/DiagramLine.h"
 #include "output/export/DiagramExport.h"
 #include "output/preview/PagePreview.h"
-#include "tests/diagram/output/OutputFixture.h"
+#include "tests/control/render/OutputFixture.h"
 #include "tests/output/ToolRun.h"
 
 using namespace outputtest;
@@ -98,7 +99,7 @@ std::vector<int> Runs(const QImage& image, QPoint from, int to, std::size_t coun
 struct LineStroke : OutputFixture {
     LineStroke()
     {
-        diagram->SetClientArea(420, 360, 0);
+        diagram->View()->SetClientArea(420, 360, 0);
         for (std::size_t i = 0; i < std::size(kStrokes); ++i) {
             auto* line = new TDiagramLine(form.get());
             line->Pen()->SetStyle(kStrokes[i].style);

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/Errors.h"
 #include "app/Libraries.h"
 #include "diagram/Registry.h"

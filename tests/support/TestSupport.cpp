@@ -13,7 +13,7 @@
 #include "app/Libraries.h"
 #include "diagram/Canvas.h"
 #include "diagram/Component.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/StretchHandle.h"
 
 namespace testsupport {

@@ -20,11 +20,11 @@
 #include "diagram/Canvas.h"
 #include "diagram/Errors.h"
 #include "diagram/Graphics.h"
-#include "diagram/control/Diagram.h"
+#include "control/Diagram.h"
 #include "diagram/TextCell.h"
 #include "output/export/DiagramExport.h"
 #include "output/export/PdfWriter.h"
-#include "tests/diagram/output/OutputFixture.h"
+#include "tests/control/render/OutputFixture.h"
 #include "tests/output/ToolRun.h"
 #include "tests/support/TestSupport.h"
 

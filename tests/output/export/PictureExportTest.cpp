@@ -13,7 +13,7 @@
 
 #include "diagram/TextCell.h"
 #include "diagram/Graphics.h"
-#include "tests/diagram/output/OutputFixture.h"
+#include "tests/control/render/OutputFixture.h"
 #include "tests/output/ToolRun.h"
 
 using namespace outputtest;

@@ -13,7 +13,7 @@
 #include "lines/DiagramLine.h"
 #include "output/export/DiagramExport.h"
 #include "output/export/PngWriter.h"
-#include "tests/diagram/output/OutputFixture.h"
+#include "tests/control/render/OutputFixture.h"
 
 using namespace outputtest;
 using testsupport::SetHandles;

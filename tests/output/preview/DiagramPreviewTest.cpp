@@ -16,7 +16,7 @@
 #include "diagram/Errors.h"
 #include "output/preview/DiagramPreview.h"
 #include "output/preview/PagePreview.h"
-#include "tests/diagram/output/OutputFixture.h"
+#include "tests/control/render/OutputFixture.h"
 
 using namespace outputtest;
 

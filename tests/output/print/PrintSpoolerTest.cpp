@@ -17,7 +17,7 @@
 
 #include "diagram/Errors.h"
 #include "output/preview/DiagramPreview.h"
-#include "tests/diagram/output/OutputFixture.h"
+#include "tests/control/render/OutputFixture.h"
 #include "tests/output/ToolRun.h"
 
 using namespace outputtest;
