@@ -229,6 +229,21 @@ void TForm1::CreateWindowActions()
     Copyasimage1 = new QAction("Cop&y as image", this);
     Copyasimage1->setObjectName("Copyasimage1");
     connect(Copyasimage1, &QAction::triggered, this, [this] { Copyasimage1Click(); });
+    // Flowcharts are read along their arrows: a new line points at its
+    // target unless the user chose otherwise.
+    QSettings settings("Quillmap", "Quillmap");
+    acNewLineSourceArrow = new QAction("Arrowhead at the &start", this);
+    acNewLineSourceArrow->setObjectName("acNewLineSourceArrow");
+    acNewLineSourceArrow->setCheckable(true);
+    acNewLineSourceArrow->setChecked(settings.value("NewLines/SourceArrow", false).toBool());
+    acNewLineSourceArrow->setStatusTip("New lines start with a solid arrowhead");
+    acNewLineTargetArrow = new QAction("Arrowhead at the &end", this);
+    acNewLineTargetArrow->setObjectName("acNewLineTargetArrow");
+    acNewLineTargetArrow->setCheckable(true);
+    acNewLineTargetArrow->setChecked(settings.value("NewLines/TargetArrow", true).toBool());
+    acNewLineTargetArrow->setStatusTip("New lines end with a solid arrowhead");
+    for (QAction* a : {acNewLineSourceArrow, acNewLineTargetArrow})
+        connect(a, &QAction::toggled, this, [this] { ApplyNewLineArrows(); });
 
     FDiagramActions = std::make_unique<TDiagramActionList>(this, FDiagram);
     acHasArrow = new THasArrowAction(this);
@@ -338,6 +353,18 @@ void TForm1::BuildBlockToolBar()
     DiagramToolBar1->SetKeepInsertingMode(kmNever);
     DiagramToolBar1->SetDiagram(FDiagram);
     DiagramToolBarSlot->layout()->addWidget(DiagramToolBar1);
+    ApplyNewLineArrows();
+}
+
+void TForm1::ApplyNewLineArrows()
+{
+    const bool source = acNewLineSourceArrow->isChecked();
+    const bool target = acNewLineTargetArrow->isChecked();
+    if (DiagramToolBar1)
+        DiagramToolBar1->SetNewLineArrows(source ? asSolidArrow : asNone, target ? asSolidArrow : asNone);
+    QSettings settings("Quillmap", "Quillmap");
+    settings.setValue("NewLines/SourceArrow", source);
+    settings.setValue("NewLines/TargetArrow", target);
 }
 
 QMenu* TForm1::AddArrowMenu(QMenu* parent, const QString& caption, int first)
@@ -408,6 +435,9 @@ void TForm1::BuildMenu()
     object->addAction(da.DiagramBlockPicture1);
     AddArrowMenu(object, "Source arro&w", 0);
     AddArrowMenu(object, "&Target arrow", 6);
+    QMenu* newLines = object->addMenu("&New lines");
+    newLines->addAction(acNewLineSourceArrow);
+    newLines->addAction(acNewLineTargetArrow);
     object->addSeparator();
     object->addAction(da.DiagramControlFont1);
     object->addAction(da.DiagramEditText1);

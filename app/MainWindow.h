@@ -102,6 +102,10 @@ public:
     THasArrowAction* acHasArrow = nullptr;
     TAutomaticNodesAction* acAutomaticNodes = nullptr;
     QAction* Copyasimage1 = nullptr;
+    // Which ends of a line drawn from the buttons get a solid arrowhead;
+    // remembered between runs.
+    QAction* acNewLineSourceArrow = nullptr;
+    QAction* acNewLineTargetArrow = nullptr;
     QToolBar* ToolBar1 = nullptr;
     // Filled with the formatting selectors and font combos.
     QToolBar* ToolBar2 = nullptr;
@@ -166,6 +170,8 @@ private:
     // Size, position and tool bars as the user left them.
     void RestoreWindowState();
     void SaveWindowState();
+    // The arrowhead choices go to the block toolbar and the settings.
+    void ApplyNewLineArrows();
 
     std::unique_ptr<TComponent> FForm;
     TatDiagram* FDiagram = nullptr;

@@ -189,6 +189,15 @@ void TDiagramToolBar::SetKeepInsertingMode(TKeepInsertingMode value)
     RebuildButtons();
 }
 
+void TDiagramToolBar::SetNewLineArrows(TArrowShape source, TArrowShape target)
+{
+    FNewLineSourceArrow = source;
+    FNewLineTargetArrow = target;
+    for (TDiagramAction* a : FActions)
+        if (auto* insert = dynamic_cast<TDiagramInsertBlock*>(a))
+            insert->SetNewLineArrows(source, target);
+}
+
 void TDiagramToolBar::SetMode(TToolbarMode value)
 {
     if (value == FMode)
@@ -242,6 +251,7 @@ void TDiagramToolBar::RebuildActions()
             auto* insert = new TDiagramInsertBlock(this);
             insert->SetDControlID(entry.DControlID);
             insert->SetKeepInsertingMode(FKeepInsertingMode);
+            insert->SetNewLineArrows(FNewLineSourceArrow, FNewLineTargetArrow);
             action = insert;
         } else {
             auto* connection = new TDiagramConnectionId(this);

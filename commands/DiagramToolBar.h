@@ -86,6 +86,11 @@ public:
     void SetMode(TToolbarMode value);
     int ButtonSize() const { return FButtonSize; }
     void SetButtonSize(int value);
+    // The arrowheads of lines drawn from the buttons; none at either end
+    // by default, as a line has of its own.
+    TArrowShape NewLineSourceArrow() const { return FNewLineSourceArrow; }
+    TArrowShape NewLineTargetArrow() const { return FNewLineTargetArrow; }
+    void SetNewLineArrows(TArrowShape source, TArrowShape target);
 
     TDTGetImageIndexEvent OnGetImageIndex;
 
@@ -130,6 +135,8 @@ private:
     TKeepInsertingMode FKeepInsertingMode = kmNever;
     TToolbarMode FMode = tmObjects;
     int FButtonSize = 29;
+    TArrowShape FNewLineSourceArrow = asNone;
+    TArrowShape FNewLineTargetArrow = asNone;
 
     std::vector<TDiagramAction*> FActions;
     std::vector<TDiagramButton*> FButtonList;

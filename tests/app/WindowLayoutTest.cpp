@@ -122,10 +122,11 @@ TEST_F(WindowLayout, MainMenuHoldsTheCommandsInOrder)
         {"&View", "&Zoom", {"DiagramSetZoom3", "-", "DiagramSetZoom1", "DiagramSetZoom2", "DiagramSetZoom4",
                             "DiagramSetZoom5", "DiagramSetZoom6", "DiagramSetZoom7"}},
         {"&Object", nullptr, {"DiagramShapeColor1", "DiagramLineColor1", "DiagramGradientSetting1",
-                              "DiagramBlockPicture1", "Source arro&w>", "&Target arrow>", "-",
+                              "DiagramBlockPicture1", "Source arro&w>", "&Target arrow>", "&New lines>", "-",
                               "DiagramControlFont1", "DiagramEditText1"}},
         {"&Object", "Source arro&w", ArrowShapes(1)},
         {"&Object", "&Target arrow", ArrowShapes(7)},
+        {"&Object", "&New lines", {"acNewLineSourceArrow", "acNewLineTargetArrow"}},
         {"Help", nullptr, {"Quillmap", "About"}},
     };
     for (const Row& r : rows) {
