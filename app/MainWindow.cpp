@@ -33,6 +33,7 @@
 #include "app/Application.h"
 #include "app/CommandImages.h"
 #include "app/DiagramActionList.h"
+#include "app/ExportDialog.h"
 #include "app/Fabout.h"
 #include "app/FileLock.h"
 #include "app/Help.h"
@@ -221,6 +222,11 @@ void TForm1::CreateWindowActions()
     acSaveAsDiagram->setObjectName("acSaveAsDiagram");
     acSaveAsDiagram->setShortcut(QKeySequence("Ctrl+Shift+S"));
     connect(acSaveAsDiagram, &QAction::triggered, this, [this] { acSaveAsDiagramExecute(); });
+    acExportDiagram = new QAction("&Export...", this);
+    acExportDiagram->setObjectName("acExportDiagram");
+    acExportDiagram->setShortcut(QKeySequence("Ctrl+E"));
+    acExportDiagram->setStatusTip("Writes the diagram as a PNG picture, an SVG drawing or PDF pages");
+    connect(acExportDiagram, &QAction::triggered, this, [this] { acExportDiagramExecute(); });
     acExit = new QAction("E&xit", this);
     acExit->setObjectName("acExit");
     acExit->setShortcut(QKeySequence("Ctrl+Q"));
@@ -387,6 +393,7 @@ void TForm1::BuildMenu()
     file->addAction(acOpenDiagram);
     file->addAction(acSaveDiagram);
     file->addAction(acSaveAsDiagram);
+    file->addAction(acExportDiagram);
     RecentFilesMenu = file->addMenu("Recent files");
     // Built when shown, so files that went missing since show as such.
     connect(RecentFilesMenu, &QMenu::aboutToShow, this, [this] { FillRecentFilesMenu(); });
@@ -864,9 +871,35 @@ void TForm1::acPreviewDiagramExecute()
     Run([this] { ShowPreview(FDiagram); });
 }
 
+void TForm1::acExportDiagramExecute()
+{
+    TExportDialog dialog(FDiagram, FCurrentFile, this);
+    if (!ChooseExport(dialog))
+        return;
+    const QString fileName = dialog.FileName();
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo::exists(fileName)
+        && !AskYesNo(QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(fileName).fileName())))
+        return;
+    dialog.Remember();
+    // The writers of --export, at the dialog's zoom; the view keeps its own.
+    Run([&] {
+        TViewKeeper keep(*FDiagram);
+        ExportDiagram(*FDiagram, fileName, dialog.Options());
+    });
+}
+
+bool TForm1::ChooseExport(TExportDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void TForm1::Copyasimage1Click()
 {
-    Run([this] { FDiagram->CopyBitmapToClipboard(eeCanvas); });
+    // The objects with the export's small margin: the visible canvas is
+    // mostly empty space around them.
+    Run([this] { FDiagram->CopyBitmapToClipboard(eeNetto); });
 }
 
 bool TForm1::ChoosePrinter()

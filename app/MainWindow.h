@@ -25,6 +25,7 @@ class TatDiagram;
 class TDiagramWindow;
 class TDiagramActionList;
 class TDiagramToolBar;
+class TExportDialog;
 class TFileLock;
 class TImageList;
 
@@ -64,6 +65,9 @@ public:
     // Printing, the print preview and a picture of the canvas on the clipboard.
     void acPrintDiagramExecute();
     void acPreviewDiagramExecute();
+    // Writes the diagram as a PNG, SVG or PDF file chosen in the export dialog.
+    void acExportDiagramExecute();
+    // A picture of the drawing, as far as its objects reach, on the clipboard.
     void Copyasimage1Click();
     // Opens a file without asking about unsaved changes (the file named on
     // the command line); asks only when another running copy has it open.
@@ -95,6 +99,7 @@ public:
     QAction* acOpenDiagram = nullptr;
     QAction* acSaveDiagram = nullptr;
     QAction* acSaveAsDiagram = nullptr;
+    QAction* acExportDiagram = nullptr;
     QAction* acExit = nullptr;
     QMenu* RecentFilesMenu = nullptr;
     QAction* acPrintDiagram = nullptr;
@@ -133,6 +138,8 @@ protected:
     virtual TChangedAnswer AskChangedOnDisk(const QString& question);
     virtual QString ChooseOpenFileName();
     virtual QString ChooseSaveFileName();
+    // Shows the export dialog; false when cancelled.
+    virtual bool ChooseExport(TExportDialog& dialog);
     // The print dialog on the current printer; false when cancelled.
     virtual bool ChoosePrinter();
     // Runs a command; a failure goes to the error sink and the answer is false.

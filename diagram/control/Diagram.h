@@ -131,6 +131,9 @@ public:
     int Zoom() const;
     void SetZoom(int value);
     double ZoomFactor() const { return FZoomFactor; }
+    // The exact factor, for callers that put back a zoom they changed
+    // (SetZoom takes whole percents).
+    void SetZoomFactor(double z);
     double PrintZoomFactor() const { return FPrintZoomFactor; }
     void SetPrintZoomFactor(double value) { FPrintZoomFactor = value; }
     // The zoom factor of the current output mode.
@@ -175,7 +178,9 @@ public:
     // area, into a bitmap of those rows only (BitmapPixelFormat): a very
     // large picture can then be drawn and written a band at a time, never
     // held whole. CopyToBitmap draws in the same bands (PictureBandRows).
-    void CopyBandToBitmap(QImage& bitmap, const TExportArea& area, int top, int rows);
+    // Smooth draws outlines antialiased; by default the pixels are the
+    // screen's own.
+    void CopyBandToBitmap(QImage& bitmap, const TExportArea& area, int top, int rows, bool smooth = false);
     void CopyBitmapToClipboard(TExportExtent kind);
 
     // Paints one frame in an output mode; mode 0 is restored afterwards, also on failure.
@@ -376,7 +381,6 @@ private:
     QString FDefaultLineClass;
     void DestroyEditor();
     void UpdateRulerZoom();
-    void SetZoomFactor(double z);
     // Paints one object when it meets the clip rectangle.
     void DrawControl(TCanvas* canvas, TDiagramControl* control, const TRect& clip);
     void UpdateCullRects();

@@ -157,7 +157,7 @@ void TatDiagram::CopyToBitmap(QImage& bitmap, TExportExtent kind)
     }
 }
 
-void TatDiagram::CopyBandToBitmap(QImage& band, const TExportArea& area, int top, int rows)
+void TatDiagram::CopyBandToBitmap(QImage& band, const TExportArea& area, int top, int rows, bool smooth)
 {
     // Objects are picked by their surround rectangles, but a wide pen, an
     // arrowhead, a shadow or text running out of its cell reaches past
@@ -173,6 +173,9 @@ void TatDiagram::CopyBandToBitmap(QImage& band, const TExportArea& area, int top
     } guard{*this};
     FExportBand = Rect(-reach, top - reach, band.width() + reach, top + rows + reach);
     TCanvas canvas(&painter);
+    // After the canvas, which starts every painter with hard edges.
+    if (smooth)
+        painter.setRenderHint(QPainter::Antialiasing, true);
     PaintDiagram(&canvas, omExport, area.Offset);
 }
 

@@ -113,7 +113,7 @@ TEST_F(WindowLayout, MainMenuHoldsTheCommandsInOrder)
     EXPECT_EQ(Items(form->menuBar()->actions()), (QStringList{"&File>", "&Edit>", "&View>", "&Object>", "Help>"}));
     struct Row { const char* menu; const char* submenu; QStringList items; };
     const Row rows[] = {
-        {"&File", nullptr, {"acNewDiagram", "acOpenDiagram", "acSaveDiagram", "acSaveAsDiagram", "Recent files>", "-",
+        {"&File", nullptr, {"acNewDiagram", "acOpenDiagram", "acSaveDiagram", "acSaveAsDiagram", "acExportDiagram", "Recent files>", "-",
                             "acPrintDiagram", "acPreviewDiagram", "-", "acExit"}},
         {"&Edit", nullptr, {"DiagramUndoAction1", "DiagramRedoAction1", "-", "DiagramCut1", "DiagramCopy1",
                             "DiagramPaste1", "-", "DiagramDelete1", "DiagramSelectAll1", "-", "Copyasimage1"}},
