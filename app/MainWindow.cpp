@@ -41,6 +41,7 @@
 #include "app/Recovery.h"
 #include "app/WindowActions.h"
 #include "blocks/DiagramGradient.h"
+#include "commands/DgrComboSelectors.h"
 #include "commands/DiagramToolBar.h"
 #include "commands/EditActions.h"
 #include "commands/FormatActions.h"
@@ -278,13 +279,16 @@ void TForm1::BuildToolBars()
                                                       da.DiagramSendToBack1, da.DiagramControlFont1})
         ToolBar1->addAction(a);
     ToolBar1->addSeparator();
-    AddZoomSelector(ToolBar1, FDiagram);
+    // The boxes show the truth after every change, wherever it came from.
+    AddZoomSelector(ToolBar1, FDiagram)->SetFollowsDiagram(true);
 
     addToolBarBreak();
     ToolBar2 = addToolBar("ToolBar2");
     ToolBar2->setObjectName("ToolBar2");
     ToolBar2->setIconSize(QSize(16, 16));
-    AddFormatSelectors(ToolBar2, FDiagram);
+    const TFormatSelectors selectors = AddFormatSelectors(ToolBar2, FDiagram);
+    selectors.FontName->SetFollowsDiagram(true);
+    selectors.FontSize->SetFollowsDiagram(true);
 }
 
 void TForm1::BuildTabs()
@@ -420,6 +424,10 @@ void TForm1::BuildMenu()
     view->addAction(da.DiagramViewLeftRuler1);
     view->addAction(da.DiagramViewTopRuler1);
     view->addAction(da.DiagramGrid1);
+    view->addAction(da.DiagramSnapToGrid1);
+    QMenu* gridSize = view->addMenu("Grid si&ze");
+    for (TDiagramAction* a : da.DiagramSetGridSize)
+        gridSize->addAction(a);
     // Where printed pages begin and end, shown on screen.
     QAction* pageLines = view->addAction("&Page lines");
     pageLines->setObjectName("PageLines1");
