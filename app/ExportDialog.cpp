@@ -109,7 +109,10 @@ TExportDialog::TExportDialog(TatDiagram* diagram, const QString& documentName, Q
     SizeLabel->setObjectName("ExportSize");
 
     auto* form = new QFormLayout;
-    form->addRow("&File:", fileRow);
+    // A row of two widgets takes no buddy by itself: the label names the edit.
+    auto* fileLabel = new QLabel("&File:", this);
+    fileLabel->setBuddy(FileEdit);
+    form->addRow(fileLabel, fileRow);
     form->addRow("F&ormat:", FormatBox);
     form->addRow("&Zoom:", ZoomBox);
     form->addRow("&Extent:", ExtentBox);

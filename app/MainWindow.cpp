@@ -361,6 +361,9 @@ void TForm1::BuildBlockToolBar()
     DiagramToolBar1->setObjectName("DiagramToolBar1");
     DiagramToolBar1->SetImages(FImages);
     DiagramToolBar1->SetKeepInsertingMode(kmNever);
+    // The plain shapes (rectangle, text, polygon) have no category of their
+    // own; the Misc tab shows them rather than one lone widget frame.
+    DiagramToolBar1->SetUncategorizedCategory("Misc");
     DiagramToolBar1->SetDiagram(FDiagram);
     DiagramToolBarSlot->layout()->addWidget(DiagramToolBar1);
     ApplyNewLineArrows();
@@ -579,11 +582,11 @@ void TForm1::DocumentClean()
     Run([this] { FRecovery->Remove(); });
 }
 
-bool TForm1::MayDiscardChanges(const QString& question, bool okCancel)
+bool TForm1::MayDiscardChanges(const QString& question)
 {
     if (!FModified)
         return true;
-    switch (AskSaveOrDiscard(question, okCancel)) {
+    switch (AskSaveOrDiscard(question)) {
     case TDiscardAnswer::Save:
         return acSaveDiagramExecute();
     case TDiscardAnswer::Discard:
@@ -596,7 +599,7 @@ bool TForm1::MayDiscardChanges(const QString& question, bool okCancel)
 
 void TForm1::acNewDiagramExecute()
 {
-    if (!MayDiscardChanges("Create new diagram and discard changes?", false))
+    if (!MayDiscardChanges("Create new diagram and discard changes?"))
         return;
     if (Run([this] { FDiagram->Clear(); })) {
         SetCurrentFile({});
@@ -619,7 +622,7 @@ void TForm1::FillRecentFilesMenu()
 
 void TForm1::OpenAfterAsking(const QString& fileName)
 {
-    if (!MayDiscardChanges("Open new diagram and discard current changes?", false))
+    if (!MayDiscardChanges("Open new diagram and discard current changes?"))
         return;
     OpenFile(fileName);
 }
@@ -670,7 +673,7 @@ void TForm1::acOpenDiagramExecute()
     QString fileName = ChooseOpenFileName();
     if (fileName.isEmpty())
         return;
-    if (!MayDiscardChanges("Open new diagram and discard current changes?", false))
+    if (!MayDiscardChanges("Open new diagram and discard current changes?"))
         return;
     OpenFile(fileName);
 }
@@ -770,7 +773,7 @@ void TForm1::BecomeCurrentFile(const QString& fileName)
 
 bool TForm1::FormCloseQuery()
 {
-    return MayDiscardChanges("Close program and discard changes?", true);
+    return MayDiscardChanges("Close program and discard changes?");
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -921,15 +924,21 @@ bool TForm1::Run(const std::function<void()>& command)
     return RunReportingErrors(command);
 }
 
-TForm1::TDiscardAnswer TForm1::AskSaveOrDiscard(const QString& question, bool okCancel)
+TForm1::TDiscardAnswer TForm1::AskSaveOrDiscard(const QString& question)
 {
-    const QMessageBox::StandardButton discard = okCancel ? QMessageBox::Ok : QMessageBox::Yes;
-    const QMessageBox::StandardButton cancel = okCancel ? QMessageBox::Cancel : QMessageBox::No;
-    const QMessageBox::StandardButton answer = QMessageBox::information(
-        this, QApplication::applicationName(), question, QMessageBox::Save | discard | cancel, cancel);
-    if (answer == QMessageBox::Save)
+    // The same three answers to every such question, each saying what it
+    // does: a "Yes" that throws work away is too easy to give by habit.
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), question, QMessageBox::NoButton, this);
+    box.setObjectName("DiscardQuestion");
+    QAbstractButton* save = box.addButton("&Save", QMessageBox::AcceptRole);
+    QAbstractButton* discard = box.addButton("Do&n't Save", QMessageBox::DestructiveRole);
+    QAbstractButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(static_cast<QPushButton*>(save));
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
         return TDiscardAnswer::Save;
-    return answer == discard ? TDiscardAnswer::Discard : TDiscardAnswer::Cancel;
+    return box.clickedButton() == discard ? TDiscardAnswer::Discard : TDiscardAnswer::Cancel;
 }
 
 TForm1::TRecoverAnswer TForm1::AskRecover(const QString& question)

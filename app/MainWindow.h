@@ -129,10 +129,10 @@ protected:
     bool FormCloseQuery();
     // Asks before changes are lost; true when the command may go on (the
     // changes were saved or may be discarded).
-    bool MayDiscardChanges(const QString& question, bool okCancel);
+    bool MayDiscardChanges(const QString& question);
 
     // The questions and dialogs of the commands; tests answer them.
-    virtual TDiscardAnswer AskSaveOrDiscard(const QString& question, bool okCancel);
+    virtual TDiscardAnswer AskSaveOrDiscard(const QString& question);
     virtual bool AskYesNo(const QString& question);
     virtual TRecoverAnswer AskRecover(const QString& question);
     virtual TChangedAnswer AskChangedOnDisk(const QString& question);

@@ -73,6 +73,10 @@ public:
     void SetButtons(TDiagramBarButtons value);
     const QString& Category() const { return FCategory; }
     void SetCategory(const QString& value);
+    // A category that also shows the classes registered without one; none
+    // by default, when they show only with every category (an empty one).
+    const QString& UncategorizedCategory() const { return FUncategorizedCategory; }
+    void SetUncategorizedCategory(const QString& value);
     // Nil once the diagram is destroyed, whatever was set before.
     TatDiagram* Diagram() const;
     void SetDiagram(TatDiagram* value);
@@ -126,6 +130,7 @@ private:
     bool FFlatButtons = true;
     TDiagramBarButtons FButtons{dbBlocks, dbCancelInsert, dbDelete, dbLines};
     QString FCategory;
+    QString FUncategorizedCategory;
     TatDiagram* FDiagram = nullptr;
     std::weak_ptr<const void> FDiagramLife;
     TImageList* FImages = nullptr;

@@ -44,7 +44,9 @@ TEST(BlockToolBarWindow, ShowsTheFlowchartShapesAboveTheDiagram)
 // A line drawn from the window's buttons, dragged out from one empty spot to another.
 TCustomDiagramLine* DrawLineFromTheButtons(TForm1& form)
 {
-    form.TabControl1->setCurrentIndex(form.TabControl1->count() > 1 ? 1 : 0);
+    for (int i = 0; i < form.TabControl1->count(); ++i)
+        if (form.TabControl1->tabText(i) == "Lines")
+            form.TabControl1->setCurrentIndex(i);
     TDiagramButton* button = form.DiagramToolBar1->FindButton("TDiagramLine");
     if (!button)
         return nullptr;

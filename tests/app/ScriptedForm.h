@@ -27,7 +27,7 @@ public:
     bool Close() { return FormCloseQuery(); }
 
 protected:
-    TDiscardAnswer AskSaveOrDiscard(const QString& q, bool) override
+    TDiscardAnswer AskSaveOrDiscard(const QString& q) override
     {
         asked << q;
         if (chooseSave)
