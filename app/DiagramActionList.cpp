@@ -57,6 +57,15 @@ TDiagramActionList::TDiagramActionList(QObject* owner, TatDiagram* diagram) : FO
     DiagramSendToBack1 = Add<TDiagramSendToBack>("DiagramSendToBack1", "Send to back", nullptr, "Send to back", ciSendToBack);
     DiagramControlFont1 = Add<TDiagramControlFont>("DiagramControlFont1", "Font...", "Ctrl+F", "Change text font", ciFont);
     DiagramGrid1 = Add<TDiagramGrid>("DiagramGrid1", "Grid", nullptr, "Show/hide grid");
+    DiagramSnapToGrid1 = Add<TDiagramSnapToGrid>("DiagramSnapToGrid1", "&Snap to grid", nullptr,
+                                                 "Snap to grid|Places and moves objects on the grid's points");
+    const double gridSizes[] = {1, 2, 5, 10};
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray name = "DiagramSetGridSize" + QByteArray::number(i + 1);
+        DiagramSetGridSize[i] = Add<TDiagramSetGridSize>(name.constData(), "", nullptr,
+                                                         "Grid size|Sets the spacing of the grid's points");
+        DiagramSetGridSize[i]->SetMillimetres(gridSizes[i]);
+    }
     DiagramGradientSetting1 = Add<TDiagramGradientSetting>("DiagramGradientSetting1", "Gradient setting ...", nullptr, "Select gradient", ciGradient);
     DiagramShadow1 = Add<TDiagramShadow>("DiagramShadow1", "Shadow settings ...", nullptr, "Shadow settings", ciShadow);
     DiagramUndoAction1 = Add<TDiagramUndoAction>("DiagramUndoAction1", "Undo", "Ctrl+Z", nullptr, ciUndo);

@@ -13,6 +13,8 @@ class TDiagramSelectAll;
 class TDiagramDelete;
 class TDiagramEditText;
 class TDiagramSetZoom;
+class TDiagramSnapToGrid;
+class TDiagramSetGridSize;
 class TDiagramViewLeftRuler;
 class TDiagramViewTopRuler;
 class TDiagramShapeColor;
@@ -53,6 +55,9 @@ public:
     TDiagramSendToBack* DiagramSendToBack1;
     TDiagramControlFont* DiagramControlFont1;
     TDiagramGrid* DiagramGrid1;
+    TDiagramSnapToGrid* DiagramSnapToGrid1;
+    // 1, 2, 5 and 10 mm.
+    TDiagramSetGridSize* DiagramSetGridSize[4];
     TDiagramGradientSetting* DiagramGradientSetting1;
     TDiagramShadow* DiagramShadow1;
     TDiagramUndoAction* DiagramUndoAction1;

@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include "app/HelpWindow.h"
+#include "app/HelpFile.h"
 
 #ifndef QUILLMAP_VERSION
 #define QUILLMAP_VERSION ""
@@ -91,7 +92,12 @@ void ShowHelpTopic(int contextNumber)
         window = new THelpWindow;
         window->setAttribute(Qt::WA_DeleteOnClose);
     }
-    window->ShowContext(HelpFileFor(contextNumber), contextNumber);
+    const QString file = HelpFileFor(contextNumber);
+    window->ShowContext(file, contextNumber);
+    // Without a help file to read, the program's own guide is the help
+    // there is: shown at once rather than a page saying the file is missing.
+    if (!QFileInfo::exists(file) || !THelpFile::Supported())
+        window->ShowGuide();
     window->show();
     window->raise();
     window->activateWindow();

@@ -33,6 +33,7 @@
 #include "app/Application.h"
 #include "app/CommandImages.h"
 #include "app/DiagramActionList.h"
+#include "app/ExportDialog.h"
 #include "app/Fabout.h"
 #include "app/FileLock.h"
 #include "app/Help.h"
@@ -40,6 +41,7 @@
 #include "app/Recovery.h"
 #include "app/WindowActions.h"
 #include "blocks/DiagramGradient.h"
+#include "commands/DgrComboSelectors.h"
 #include "commands/DiagramToolBar.h"
 #include "commands/EditActions.h"
 #include "commands/FormatActions.h"
@@ -221,6 +223,11 @@ void TForm1::CreateWindowActions()
     acSaveAsDiagram->setObjectName("acSaveAsDiagram");
     acSaveAsDiagram->setShortcut(QKeySequence("Ctrl+Shift+S"));
     connect(acSaveAsDiagram, &QAction::triggered, this, [this] { acSaveAsDiagramExecute(); });
+    acExportDiagram = new QAction("&Export...", this);
+    acExportDiagram->setObjectName("acExportDiagram");
+    acExportDiagram->setShortcut(QKeySequence("Ctrl+E"));
+    acExportDiagram->setStatusTip("Writes the diagram as a PNG picture, an SVG drawing or PDF pages");
+    connect(acExportDiagram, &QAction::triggered, this, [this] { acExportDiagramExecute(); });
     acExit = new QAction("E&xit", this);
     acExit->setObjectName("acExit");
     acExit->setShortcut(QKeySequence("Ctrl+Q"));
@@ -229,6 +236,21 @@ void TForm1::CreateWindowActions()
     Copyasimage1 = new QAction("Cop&y as image", this);
     Copyasimage1->setObjectName("Copyasimage1");
     connect(Copyasimage1, &QAction::triggered, this, [this] { Copyasimage1Click(); });
+    // Flowcharts are read along their arrows: a new line points at its
+    // target unless the user chose otherwise.
+    QSettings settings("Quillmap", "Quillmap");
+    acNewLineSourceArrow = new QAction("Arrowhead at the &start", this);
+    acNewLineSourceArrow->setObjectName("acNewLineSourceArrow");
+    acNewLineSourceArrow->setCheckable(true);
+    acNewLineSourceArrow->setChecked(settings.value("NewLines/SourceArrow", false).toBool());
+    acNewLineSourceArrow->setStatusTip("New lines start with a solid arrowhead");
+    acNewLineTargetArrow = new QAction("Arrowhead at the &end", this);
+    acNewLineTargetArrow->setObjectName("acNewLineTargetArrow");
+    acNewLineTargetArrow->setCheckable(true);
+    acNewLineTargetArrow->setChecked(settings.value("NewLines/TargetArrow", true).toBool());
+    acNewLineTargetArrow->setStatusTip("New lines end with a solid arrowhead");
+    for (QAction* a : {acNewLineSourceArrow, acNewLineTargetArrow})
+        connect(a, &QAction::toggled, this, [this] { ApplyNewLineArrows(); });
 
     FDiagramActions = std::make_unique<TDiagramActionList>(this, FDiagram);
     acHasArrow = new THasArrowAction(this);
@@ -257,13 +279,16 @@ void TForm1::BuildToolBars()
                                                       da.DiagramSendToBack1, da.DiagramControlFont1})
         ToolBar1->addAction(a);
     ToolBar1->addSeparator();
-    AddZoomSelector(ToolBar1, FDiagram);
+    // The boxes show the truth after every change, wherever it came from.
+    AddZoomSelector(ToolBar1, FDiagram)->SetFollowsDiagram(true);
 
     addToolBarBreak();
     ToolBar2 = addToolBar("ToolBar2");
     ToolBar2->setObjectName("ToolBar2");
     ToolBar2->setIconSize(QSize(16, 16));
-    AddFormatSelectors(ToolBar2, FDiagram);
+    const TFormatSelectors selectors = AddFormatSelectors(ToolBar2, FDiagram);
+    selectors.FontName->SetFollowsDiagram(true);
+    selectors.FontSize->SetFollowsDiagram(true);
 }
 
 void TForm1::BuildTabs()
@@ -336,8 +361,23 @@ void TForm1::BuildBlockToolBar()
     DiagramToolBar1->setObjectName("DiagramToolBar1");
     DiagramToolBar1->SetImages(FImages);
     DiagramToolBar1->SetKeepInsertingMode(kmNever);
+    // The plain shapes (rectangle, text, polygon) have no category of their
+    // own; the Misc tab shows them rather than one lone widget frame.
+    DiagramToolBar1->SetUncategorizedCategory("Misc");
     DiagramToolBar1->SetDiagram(FDiagram);
     DiagramToolBarSlot->layout()->addWidget(DiagramToolBar1);
+    ApplyNewLineArrows();
+}
+
+void TForm1::ApplyNewLineArrows()
+{
+    const bool source = acNewLineSourceArrow->isChecked();
+    const bool target = acNewLineTargetArrow->isChecked();
+    if (DiagramToolBar1)
+        DiagramToolBar1->SetNewLineArrows(source ? asSolidArrow : asNone, target ? asSolidArrow : asNone);
+    QSettings settings("Quillmap", "Quillmap");
+    settings.setValue("NewLines/SourceArrow", source);
+    settings.setValue("NewLines/TargetArrow", target);
 }
 
 QMenu* TForm1::AddArrowMenu(QMenu* parent, const QString& caption, int first)
@@ -360,6 +400,7 @@ void TForm1::BuildMenu()
     file->addAction(acOpenDiagram);
     file->addAction(acSaveDiagram);
     file->addAction(acSaveAsDiagram);
+    file->addAction(acExportDiagram);
     RecentFilesMenu = file->addMenu("Recent files");
     // Built when shown, so files that went missing since show as such.
     connect(RecentFilesMenu, &QMenu::aboutToShow, this, [this] { FillRecentFilesMenu(); });
@@ -386,6 +427,10 @@ void TForm1::BuildMenu()
     view->addAction(da.DiagramViewLeftRuler1);
     view->addAction(da.DiagramViewTopRuler1);
     view->addAction(da.DiagramGrid1);
+    view->addAction(da.DiagramSnapToGrid1);
+    QMenu* gridSize = view->addMenu("Grid si&ze");
+    for (TDiagramAction* a : da.DiagramSetGridSize)
+        gridSize->addAction(a);
     // Where printed pages begin and end, shown on screen.
     QAction* pageLines = view->addAction("&Page lines");
     pageLines->setObjectName("PageLines1");
@@ -408,6 +453,9 @@ void TForm1::BuildMenu()
     object->addAction(da.DiagramBlockPicture1);
     AddArrowMenu(object, "Source arro&w", 0);
     AddArrowMenu(object, "&Target arrow", 6);
+    QMenu* newLines = object->addMenu("&New lines");
+    newLines->addAction(acNewLineSourceArrow);
+    newLines->addAction(acNewLineTargetArrow);
     object->addSeparator();
     object->addAction(da.DiagramControlFont1);
     object->addAction(da.DiagramEditText1);
@@ -534,11 +582,11 @@ void TForm1::DocumentClean()
     Run([this] { FRecovery->Remove(); });
 }
 
-bool TForm1::MayDiscardChanges(const QString& question, bool okCancel)
+bool TForm1::MayDiscardChanges(const QString& question)
 {
     if (!FModified)
         return true;
-    switch (AskSaveOrDiscard(question, okCancel)) {
+    switch (AskSaveOrDiscard(question)) {
     case TDiscardAnswer::Save:
         return acSaveDiagramExecute();
     case TDiscardAnswer::Discard:
@@ -551,7 +599,7 @@ bool TForm1::MayDiscardChanges(const QString& question, bool okCancel)
 
 void TForm1::acNewDiagramExecute()
 {
-    if (!MayDiscardChanges("Create new diagram and discard changes?", false))
+    if (!MayDiscardChanges("Create new diagram and discard changes?"))
         return;
     if (Run([this] { FDiagram->Clear(); })) {
         SetCurrentFile({});
@@ -574,7 +622,7 @@ void TForm1::FillRecentFilesMenu()
 
 void TForm1::OpenAfterAsking(const QString& fileName)
 {
-    if (!MayDiscardChanges("Open new diagram and discard current changes?", false))
+    if (!MayDiscardChanges("Open new diagram and discard current changes?"))
         return;
     OpenFile(fileName);
 }
@@ -625,7 +673,7 @@ void TForm1::acOpenDiagramExecute()
     QString fileName = ChooseOpenFileName();
     if (fileName.isEmpty())
         return;
-    if (!MayDiscardChanges("Open new diagram and discard current changes?", false))
+    if (!MayDiscardChanges("Open new diagram and discard current changes?"))
         return;
     OpenFile(fileName);
 }
@@ -725,7 +773,7 @@ void TForm1::BecomeCurrentFile(const QString& fileName)
 
 bool TForm1::FormCloseQuery()
 {
-    return MayDiscardChanges("Close program and discard changes?", true);
+    return MayDiscardChanges("Close program and discard changes?");
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -834,9 +882,35 @@ void TForm1::acPreviewDiagramExecute()
     Run([this] { ShowPreview(FDiagram); });
 }
 
+void TForm1::acExportDiagramExecute()
+{
+    TExportDialog dialog(FDiagram, FCurrentFile, this);
+    if (!ChooseExport(dialog))
+        return;
+    const QString fileName = dialog.FileName();
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo::exists(fileName)
+        && !AskYesNo(QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(fileName).fileName())))
+        return;
+    dialog.Remember();
+    // The writers of --export, at the dialog's zoom; the view keeps its own.
+    Run([&] {
+        TViewKeeper keep(*FDiagram);
+        ExportDiagram(*FDiagram, fileName, dialog.Options());
+    });
+}
+
+bool TForm1::ChooseExport(TExportDialog& dialog)
+{
+    return dialog.exec() == QDialog::Accepted;
+}
+
 void TForm1::Copyasimage1Click()
 {
-    Run([this] { FDiagram->CopyBitmapToClipboard(eeCanvas); });
+    // The objects with the export's small margin: the visible canvas is
+    // mostly empty space around them.
+    Run([this] { FDiagram->CopyBitmapToClipboard(eeNetto); });
 }
 
 bool TForm1::ChoosePrinter()
@@ -850,15 +924,21 @@ bool TForm1::Run(const std::function<void()>& command)
     return RunReportingErrors(command);
 }
 
-TForm1::TDiscardAnswer TForm1::AskSaveOrDiscard(const QString& question, bool okCancel)
+TForm1::TDiscardAnswer TForm1::AskSaveOrDiscard(const QString& question)
 {
-    const QMessageBox::StandardButton discard = okCancel ? QMessageBox::Ok : QMessageBox::Yes;
-    const QMessageBox::StandardButton cancel = okCancel ? QMessageBox::Cancel : QMessageBox::No;
-    const QMessageBox::StandardButton answer = QMessageBox::information(
-        this, QApplication::applicationName(), question, QMessageBox::Save | discard | cancel, cancel);
-    if (answer == QMessageBox::Save)
+    // The same three answers to every such question, each saying what it
+    // does: a "Yes" that throws work away is too easy to give by habit.
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationName(), question, QMessageBox::NoButton, this);
+    box.setObjectName("DiscardQuestion");
+    QAbstractButton* save = box.addButton("&Save", QMessageBox::AcceptRole);
+    QAbstractButton* discard = box.addButton("Do&n't Save", QMessageBox::DestructiveRole);
+    QAbstractButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(static_cast<QPushButton*>(save));
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save)
         return TDiscardAnswer::Save;
-    return answer == discard ? TDiscardAnswer::Discard : TDiscardAnswer::Cancel;
+    return box.clickedButton() == discard ? TDiscardAnswer::Discard : TDiscardAnswer::Cancel;
 }
 
 TForm1::TRecoverAnswer TForm1::AskRecover(const QString& question)

@@ -25,6 +25,7 @@ class TatDiagram;
 class TDiagramWindow;
 class TDiagramActionList;
 class TDiagramToolBar;
+class TExportDialog;
 class TFileLock;
 class TImageList;
 
@@ -64,6 +65,9 @@ public:
     // Printing, the print preview and a picture of the canvas on the clipboard.
     void acPrintDiagramExecute();
     void acPreviewDiagramExecute();
+    // Writes the diagram as a PNG, SVG or PDF file chosen in the export dialog.
+    void acExportDiagramExecute();
+    // A picture of the drawing, as far as its objects reach, on the clipboard.
     void Copyasimage1Click();
     // Opens a file without asking about unsaved changes (the file named on
     // the command line); asks only when another running copy has it open.
@@ -95,6 +99,7 @@ public:
     QAction* acOpenDiagram = nullptr;
     QAction* acSaveDiagram = nullptr;
     QAction* acSaveAsDiagram = nullptr;
+    QAction* acExportDiagram = nullptr;
     QAction* acExit = nullptr;
     QMenu* RecentFilesMenu = nullptr;
     QAction* acPrintDiagram = nullptr;
@@ -102,6 +107,10 @@ public:
     THasArrowAction* acHasArrow = nullptr;
     TAutomaticNodesAction* acAutomaticNodes = nullptr;
     QAction* Copyasimage1 = nullptr;
+    // Which ends of a line drawn from the buttons get a solid arrowhead;
+    // remembered between runs.
+    QAction* acNewLineSourceArrow = nullptr;
+    QAction* acNewLineTargetArrow = nullptr;
     QToolBar* ToolBar1 = nullptr;
     // Filled with the formatting selectors and font combos.
     QToolBar* ToolBar2 = nullptr;
@@ -120,15 +129,17 @@ protected:
     bool FormCloseQuery();
     // Asks before changes are lost; true when the command may go on (the
     // changes were saved or may be discarded).
-    bool MayDiscardChanges(const QString& question, bool okCancel);
+    bool MayDiscardChanges(const QString& question);
 
     // The questions and dialogs of the commands; tests answer them.
-    virtual TDiscardAnswer AskSaveOrDiscard(const QString& question, bool okCancel);
+    virtual TDiscardAnswer AskSaveOrDiscard(const QString& question);
     virtual bool AskYesNo(const QString& question);
     virtual TRecoverAnswer AskRecover(const QString& question);
     virtual TChangedAnswer AskChangedOnDisk(const QString& question);
     virtual QString ChooseOpenFileName();
     virtual QString ChooseSaveFileName();
+    // Shows the export dialog; false when cancelled.
+    virtual bool ChooseExport(TExportDialog& dialog);
     // The print dialog on the current printer; false when cancelled.
     virtual bool ChoosePrinter();
     // Runs a command; a failure goes to the error sink and the answer is false.
@@ -166,6 +177,8 @@ private:
     // Size, position and tool bars as the user left them.
     void RestoreWindowState();
     void SaveWindowState();
+    // The arrowhead choices go to the block toolbar and the settings.
+    void ApplyNewLineArrows();
 
     std::unique_ptr<TComponent> FForm;
     TatDiagram* FDiagram = nullptr;

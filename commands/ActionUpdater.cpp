@@ -33,7 +33,12 @@ bool ChangesState(QEvent::Type type)
 
 class Updater : public QObject {
 public:
+    struct Watcher {
+        QObject* Owner;
+        std::function<void()> Update;
+    };
     std::vector<TDiagramAction*> Actions;
+    std::vector<Watcher> Watchers;
 
     Updater()
     {
@@ -63,6 +68,8 @@ public:
         // Update never adds or removes actions; an index walk stays safe anyway.
         for (std::size_t i = 0; i < Actions.size(); ++i)
             Actions[i]->Update();
+        for (std::size_t i = 0; i < Watchers.size(); ++i)
+            Watchers[i].Update();
         Pass = outer;
     }
 
@@ -113,6 +120,19 @@ void Unregister(TDiagramAction* action)
         auto& list = u->Actions;
         list.erase(std::remove(list.begin(), list.end(), action), list.end());
     }
+}
+
+void Watch(QObject* owner, std::function<void()> update)
+{
+    Updater* u = TheUpdater();
+    if (!u)
+        return;
+    u->Watchers.push_back({owner, std::move(update)});
+    QObject::connect(owner, &QObject::destroyed, u, [u, owner] {
+        auto& list = u->Watchers;
+        list.erase(std::remove_if(list.begin(), list.end(), [owner](const auto& w) { return w.Owner == owner; }),
+                   list.end());
+    });
 }
 
 void Schedule()

@@ -153,6 +153,9 @@ QImage RenderClassGlyph(const TClassInfo& cls)
     diagram.SetZoom(100 * Scale);
     diagram.SetExportColor(clFuchsia);
     TDiagramControl* control = diagram.CreateDControl(cls, cls.Name);
+    // A class's own text (the text block's "Text") is set small enough to
+    // stay on one line of the small square.
+    control->Font()->SetSize(5);
     PlaceInSquare(diagram, *control);
     control->SetDiagram(&diagram);
     QImage image = FuchsiaImage(GlyphSize, GlyphSize);

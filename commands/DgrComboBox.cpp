@@ -9,7 +9,9 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "commands/ActionUpdater.h"
 #include "commands/DgrSelectorPanel.h"
+#include "diagram/DiagramControl.h"
 #include "diagram/Canvas.h"
 #include "diagram/ErrorSink.h"
 #include "control/Diagram.h"
@@ -455,6 +457,35 @@ void TDgrBaseComboBox::SetDiagram(TatDiagram* diagram)
     FLife = diagram ? diagram->LifeToken() : std::weak_ptr<const void>();
     if (Diagram())
         SyncFromDiagram();
+}
+
+void TDgrBaseComboBox::SetFollowsDiagram(bool value)
+{
+    FFollowsDiagram = value;
+    if (value && !FWatching) {
+        FWatching = true;
+        ActionUpdater::Watch(this, [this] { Follow(); });
+    }
+    if (value && Diagram())
+        SyncFromDiagram();
+}
+
+void TDgrBaseComboBox::Follow()
+{
+    // A value being typed or picked is the user's until applied or dropped.
+    if (!FFollowsDiagram || !Diagram() || IsDroppedDown() || (hasFocus() && text() != LastAppliedText()))
+        return;
+    SyncFromDiagram();
+}
+
+const TFont* TDgrBaseComboBox::ShownFont() const
+{
+    TatDiagram* d = Diagram();
+    if (!d)
+        return nullptr;
+    if (FFollowsDiagram && d->SelectedCount() > 0)
+        return d->Selecteds(0)->Font();
+    return d->Font();
 }
 
 void TDgrCustomComboBox::DrawRowContent(QPainter* p, const QRect& r, const QString& text, bool)

@@ -14,6 +14,7 @@
 
 class TatDiagram;
 class TDgrCustomComboBox;
+class TFont;
 class QScrollBar;
 
 enum TSelectionGradient { sgHorizontal, sgVertical, sgVerticalInOut, sgHorizontalInOut };
@@ -166,8 +167,23 @@ public:
     // Binding a new diagram shows its value (SyncFromDiagram).
     void SetDiagram(TatDiagram* diagram);
     virtual void SyncFromDiagram() {}
+    // Off by default: the box shows the value when bound and what the user
+    // applies. On, it shows the diagram's value after every change
+    // (the zoom, however it changed; the font boxes the font of the first
+    // selected object), except while the user edits the box.
+    bool FollowsDiagram() const { return FFollowsDiagram; }
+    void SetFollowsDiagram(bool value);
+
+protected:
+    // The font the font boxes show: the diagram's, or while following the
+    // first selected object's.
+    const TFont* ShownFont() const;
 
 private:
+    void Follow();
+
     TatDiagram* FDiagram = nullptr;
+    bool FFollowsDiagram = false;
+    bool FWatching = false;
     std::weak_ptr<const void> FLife;
 };

@@ -37,8 +37,12 @@ TDgrZoomSelector::TDgrZoomSelector(QWidget* parent) : TDgrBaseComboBox(parent)
 
 void TDgrZoomSelector::SyncFromDiagram()
 {
-    if (TatDiagram* d = Diagram())
-        SetAppliedText(QString::asprintf("%d%%", d->Zoom()));
+    TatDiagram* d = Diagram();
+    if (!d)
+        return;
+    const QString shown = QString::asprintf("%d%%", d->Zoom());
+    if (shown != text() || shown != LastAppliedText())
+        SetAppliedText(shown);
 }
 
 int TDgrZoomSelector::ParseValue() const
@@ -85,8 +89,8 @@ TDgrFontSizeSelector::TDgrFontSizeSelector(QWidget* parent) : TDgrBaseComboBox(p
 
 void TDgrFontSizeSelector::SyncFromDiagram()
 {
-    if (TatDiagram* d = Diagram())
-        SetAppliedText(QString::asprintf("%d", d->Font()->Size()));
+    if (const TFont* font = ShownFont())
+        SetAppliedText(QString::asprintf("%d", font->Size()));
 }
 
 int TDgrFontSizeSelector::ParseValue() const
@@ -159,12 +163,15 @@ void TDgrFontSelector::SetFontHeight(int value)
 
 void TDgrFontSelector::SyncFromDiagram()
 {
-    TatDiagram* d = Diagram();
-    if (!d)
+    const TFont* font = ShownFont();
+    if (!font)
         return;
-    const int row = Items().indexOf(d->Font()->Name());
+    const int row = Items().indexOf(font->Name());
     if (row >= 0)
         SetAppliedText(Items()[row]);
+    else if (FollowsDiagram())
+        // A font this machine lacks is still the object's font.
+        SetAppliedText(font->Name());
 }
 
 void TDgrFontSelector::ApplyValue()

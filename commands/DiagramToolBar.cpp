@@ -13,8 +13,21 @@
 #include "diagram/TypeInfo.h"
 #include "control/Diagram.h"
 #include "lines/CustomDiagramLine.h"
+#include "lines/DiagramPolyLine.h"
+#include "blocks/PolygonBlock.h"
 
 namespace {
+
+// What drawing an object of the entry's class asks of the user.
+QString InsertHint(const TRegDControl& entry)
+{
+    const TClassInfo* cls = entry.DControlClass;
+    if (cls && (cls->InheritsFrom(TDiagramPolyLine::StaticClassInfo()) || cls->InheritsFrom(TPolygonBlock::StaticClassInfo())))
+        return QStringLiteral("Draws %1: click each point, double-click the last").arg(entry.Caption);
+    if (cls && cls->InheritsFrom(TCustomDiagramLine::StaticClassInfo()))
+        return QStringLiteral("Draws %1: drag from one shape to another; its ends stay attached").arg(entry.Caption);
+    return QStringLiteral("Draws %1: drag out its size on the drawing, or click for the default size").arg(entry.Caption);
+}
 // Room left after each fixed button.
 constexpr int FixedButtonGap = 5;
 
@@ -189,6 +202,23 @@ void TDiagramToolBar::SetKeepInsertingMode(TKeepInsertingMode value)
     RebuildButtons();
 }
 
+void TDiagramToolBar::SetUncategorizedCategory(const QString& value)
+{
+    if (value == FUncategorizedCategory)
+        return;
+    FUncategorizedCategory = value;
+    RebuildButtons();
+}
+
+void TDiagramToolBar::SetNewLineArrows(TArrowShape source, TArrowShape target)
+{
+    FNewLineSourceArrow = source;
+    FNewLineTargetArrow = target;
+    for (TDiagramAction* a : FActions)
+        if (auto* insert = dynamic_cast<TDiagramInsertBlock*>(a))
+            insert->SetNewLineArrows(source, target);
+}
+
 void TDiagramToolBar::SetMode(TToolbarMode value)
 {
     if (value == FMode)
@@ -233,7 +263,9 @@ void TDiagramToolBar::RebuildActions()
         FActions.push_back(a);
     };
     add(new TDiagramCancelInsert(this));
+    FActions.back()->SetHint("Pointer|Selects, moves and resizes objects; stops drawing");
     add(new TDiagramDelete(this));
+    FActions.back()->SetHint("Delete|Deletes the selected objects");
     const TRegDControls& registry = RegisteredDControls();
     for (int i = 0; i < registry.Count(); ++i) {
         const TRegDControl& entry = registry.Items(i);
@@ -242,6 +274,7 @@ void TDiagramToolBar::RebuildActions()
             auto* insert = new TDiagramInsertBlock(this);
             insert->SetDControlID(entry.DControlID);
             insert->SetKeepInsertingMode(FKeepInsertingMode);
+            insert->SetNewLineArrows(FNewLineSourceArrow, FNewLineTargetArrow);
             action = insert;
         } else {
             auto* connection = new TDiagramConnectionId(this);
@@ -249,7 +282,8 @@ void TDiagramToolBar::RebuildActions()
             action = connection;
         }
         action->setProperty("category", entry.Category);
-        action->SetHint(entry.Caption);
+        // The tip names the button; the status bar says what it does.
+        action->SetHint(entry.Caption + "|" + InsertHint(entry));
         add(action);
     }
 }
@@ -301,7 +335,9 @@ void TDiagramToolBar::RebuildButtons()
         int k = 0;
         for (int i = 0; i < registry.Count(); ++i) {
             const TRegDControl& entry = registry.Items(i);
-            if (!FCategory.isEmpty() && FCategory.compare(entry.Category, Qt::CaseInsensitive) != 0)
+            const bool uncategorizedHere = entry.Category.isEmpty() && !FUncategorizedCategory.isEmpty()
+                                           && FCategory.compare(FUncategorizedCategory, Qt::CaseInsensitive) == 0;
+            if (!FCategory.isEmpty() && FCategory.compare(entry.Category, Qt::CaseInsensitive) != 0 && !uncategorizedHere)
                 continue;
             const TClassInfo* cls = entry.DControlClass;
             const bool block = cls && cls->InheritsFrom(TCustomDiagramBlock::StaticClassInfo());

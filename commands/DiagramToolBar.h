@@ -73,6 +73,10 @@ public:
     void SetButtons(TDiagramBarButtons value);
     const QString& Category() const { return FCategory; }
     void SetCategory(const QString& value);
+    // A category that also shows the classes registered without one; none
+    // by default, when they show only with every category (an empty one).
+    const QString& UncategorizedCategory() const { return FUncategorizedCategory; }
+    void SetUncategorizedCategory(const QString& value);
     // Nil once the diagram is destroyed, whatever was set before.
     TatDiagram* Diagram() const;
     void SetDiagram(TatDiagram* value);
@@ -86,6 +90,11 @@ public:
     void SetMode(TToolbarMode value);
     int ButtonSize() const { return FButtonSize; }
     void SetButtonSize(int value);
+    // The arrowheads of lines drawn from the buttons; none at either end
+    // by default, as a line has of its own.
+    TArrowShape NewLineSourceArrow() const { return FNewLineSourceArrow; }
+    TArrowShape NewLineTargetArrow() const { return FNewLineTargetArrow; }
+    void SetNewLineArrows(TArrowShape source, TArrowShape target);
 
     TDTGetImageIndexEvent OnGetImageIndex;
 
@@ -121,6 +130,7 @@ private:
     bool FFlatButtons = true;
     TDiagramBarButtons FButtons{dbBlocks, dbCancelInsert, dbDelete, dbLines};
     QString FCategory;
+    QString FUncategorizedCategory;
     TatDiagram* FDiagram = nullptr;
     std::weak_ptr<const void> FDiagramLife;
     TImageList* FImages = nullptr;
@@ -130,6 +140,8 @@ private:
     TKeepInsertingMode FKeepInsertingMode = kmNever;
     TToolbarMode FMode = tmObjects;
     int FButtonSize = 29;
+    TArrowShape FNewLineSourceArrow = asNone;
+    TArrowShape FNewLineTargetArrow = asNone;
 
     std::vector<TDiagramAction*> FActions;
     std::vector<TDiagramButton*> FButtonList;

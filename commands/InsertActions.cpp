@@ -6,6 +6,7 @@
 #include "diagram/Registry.h"
 #include "control/Diagram.h"
 #include "lines/CustomDiagramLine.h"
+#include "lines/LineArrow.h"
 
 TDiagramInsertBlock::TDiagramInsertBlock(QObject* parent) : TDiagramAction(parent)
 {
@@ -41,9 +42,23 @@ bool TDiagramInsertBlock::IsCheckedFor(TatDiagram& d) const
     return pending && pending->DControlID() == FDControlID;
 }
 
+void TDiagramInsertBlock::SetNewLineArrows(TArrowShape source, TArrowShape target)
+{
+    FNewLineSourceArrow = source;
+    FNewLineTargetArrow = target;
+}
+
 void TDiagramInsertBlock::ExecuteOn(TatDiagram& d)
 {
     d.StartInsert(FDControlID, KeepFlag());
+    // Only what the host asked for is set, so a line keeps its own
+    // defaults otherwise.
+    if (FNewLineSourceArrow == asNone && FNewLineTargetArrow == asNone)
+        return;
+    if (auto* line = dynamic_cast<TCustomDiagramLine*>(d.InsertingControl())) {
+        line->SourceArrow()->SetShape(FNewLineSourceArrow);
+        line->TargetArrow()->SetShape(FNewLineTargetArrow);
+    }
 }
 
 TDiagramCancelInsert::TDiagramCancelInsert(QObject* parent) : TDiagramAction(parent)

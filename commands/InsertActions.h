@@ -2,6 +2,7 @@
 // Arming and cancelling an insertion, and the line class a drag from a link
 // point draws.
 #include "commands/DiagramAction.h"
+#include "lines/CustomDiagramLine.h"
 
 enum TKeepInsertingMode { kmNever, kmAlways, kmOnShiftPressed, kmLinesOnly };
 
@@ -14,6 +15,11 @@ public:
     void SetKeepInsertingMode(TKeepInsertingMode value) { FKeepInsertingMode = value; }
     // Whether the insertion stays armed after one object is placed.
     bool KeepFlag() const;
+    // The arrowheads a line armed here starts with; asNone at both ends (the
+    // line's own defaults) unless the host chooses otherwise.
+    TArrowShape NewLineSourceArrow() const { return FNewLineSourceArrow; }
+    TArrowShape NewLineTargetArrow() const { return FNewLineTargetArrow; }
+    void SetNewLineArrows(TArrowShape source, TArrowShape target);
 
 protected:
     bool IsEnabledFor(TatDiagram& d) const override;
@@ -23,6 +29,8 @@ protected:
 private:
     QString FDControlID;
     TKeepInsertingMode FKeepInsertingMode = kmNever;
+    TArrowShape FNewLineSourceArrow = asNone;
+    TArrowShape FNewLineTargetArrow = asNone;
 };
 
 class TDiagramCancelInsert : public TDiagramAction {

@@ -1,6 +1,9 @@
 #include "commands/ViewActions.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <algorithm>
 
 #include "diagram/EditStep.h"
 #include "control/Diagram.h"
@@ -71,6 +74,68 @@ void TDiagramGrid::ExecuteOn(TatDiagram& d)
     d.SnapGrid()->SetVisible(!d.SnapGrid()->Visible());
     step.MarkChanged();
     step.Commit();
+}
+
+TDiagramSnapToGrid::TDiagramSnapToGrid(QObject* parent) : TDiagramAction(parent)
+{
+    setCheckable(true);
+}
+
+bool TDiagramSnapToGrid::IsEnabledFor(TatDiagram&) const
+{
+    return true;
+}
+
+bool TDiagramSnapToGrid::IsCheckedFor(TatDiagram& d) const
+{
+    return d.SnapGrid()->Active();
+}
+
+void TDiagramSnapToGrid::ExecuteOn(TatDiagram& d)
+{
+    // Saved with the diagram, so a change the document keeps.
+    EditStep step(d, "snap to grid");
+    d.SnapGrid()->SetActive(!d.SnapGrid()->Active());
+    step.MarkChanged();
+}
+
+TDiagramSetGridSize::TDiagramSetGridSize(QObject* parent) : TDiagramAction(parent)
+{
+    setCheckable(true);
+    SetMillimetres(2);
+}
+
+void TDiagramSetGridSize::SetMillimetres(double value)
+{
+    FMillimetres = std::clamp(value, 0.5, 100.0);
+    setText(QString::number(FMillimetres) + " mm");
+}
+
+double TDiagramSetGridSize::Units() const
+{
+    return FMillimetres * 96 / 25.4;
+}
+
+bool TDiagramSetGridSize::IsEnabledFor(TatDiagram&) const
+{
+    return true;
+}
+
+bool TDiagramSetGridSize::IsCheckedFor(TatDiagram& d) const
+{
+    const TSnapGrid* g = d.SnapGrid();
+    return std::abs(g->SizeX() - Units()) < 1e-6 && std::abs(g->SizeY() - Units()) < 1e-6;
+}
+
+void TDiagramSetGridSize::ExecuteOn(TatDiagram& d)
+{
+    TSnapGrid* g = d.SnapGrid();
+    if (IsCheckedFor(d))
+        return;
+    EditStep step(d, "grid size");
+    g->SetSizeX(Units());
+    g->SetSizeY(Units());
+    step.MarkChanged();
 }
 
 TDiagramSetZoom::TDiagramSetZoom(QObject* parent) : TDiagramAction(parent)

@@ -30,6 +30,33 @@ protected:
     void ExecuteOn(TatDiagram& d) override;
 };
 
+// Whether new and moved objects snap to the grid (the grid's Active).
+class TDiagramSnapToGrid : public TDiagramAction {
+public:
+    explicit TDiagramSnapToGrid(QObject* parent = nullptr);
+protected:
+    bool IsEnabledFor(TatDiagram& d) const override;
+    bool IsCheckedFor(TatDiagram& d) const override;
+    void ExecuteOn(TatDiagram& d) override;
+};
+
+// Sets the grid's spacing, the same across and down, in millimetres at
+// 96 dots per inch; checked while the grid has that spacing.
+class TDiagramSetGridSize : public TDiagramAction {
+public:
+    explicit TDiagramSetGridSize(QObject* parent = nullptr);
+    double Millimetres() const { return FMillimetres; }
+    // The caption becomes the size and "mm".
+    void SetMillimetres(double value);
+protected:
+    bool IsEnabledFor(TatDiagram& d) const override;
+    bool IsCheckedFor(TatDiagram& d) const override;
+    void ExecuteOn(TatDiagram& d) override;
+private:
+    double Units() const;
+    double FMillimetres = 2;
+};
+
 class TDiagramSetZoom : public TDiagramAction {
 public:
     explicit TDiagramSetZoom(QObject* parent = nullptr);

@@ -156,7 +156,9 @@ public:
     // area, into a bitmap of those rows only (BitmapPixelFormat): a very
     // large picture can then be drawn and written a band at a time, never
     // held whole. CopyToBitmap draws in the same bands (PictureBandRows).
-    void CopyBandToBitmap(QImage& bitmap, const TExportArea& area, int top, int rows);
+    // Smooth draws outlines antialiased; by default the pixels are the
+    // screen's own.
+    void CopyBandToBitmap(QImage& bitmap, const TExportArea& area, int top, int rows, bool smooth = false);
     void CopyBitmapToClipboard(TExportExtent kind);
 
     // ---- input: the window forwards its mouse and keyboard events here,

@@ -201,7 +201,7 @@ void TatDiagram::CopyToBitmap(QImage& bitmap, TExportExtent kind)
     }
 }
 
-void TatDiagram::CopyBandToBitmap(QImage& band, const TExportArea& area, int top, int rows)
+void TatDiagram::CopyBandToBitmap(QImage& band, const TExportArea& area, int top, int rows, bool smooth)
 {
     // Objects are picked by their surround rectangles, but a wide pen, an
     // arrowhead, a shadow or text running out of its cell reaches past
@@ -217,6 +217,9 @@ void TatDiagram::CopyBandToBitmap(QImage& band, const TExportArea& area, int top
     } guard{*FView};
     FView->SetExportBand(Rect(-reach, top - reach, band.width() + reach, top + rows + reach));
     TCanvas canvas(&painter);
+    // After the canvas, which starts every painter with hard edges.
+    if (smooth)
+        painter.setRenderHint(QPainter::Antialiasing, true);
     FView->PaintDiagram(&canvas, omExport, area.Offset);
 }
 

@@ -74,7 +74,7 @@ void ExportPng(TatDiagram& diagram, const QString& fileName, const TExportOption
         TPngWriter png(&file, int(std::max<std::int64_t>(1, area.Width)), int(std::max<std::int64_t>(1, area.Height)),
                        BitmapPixelFormat());
         while (!png.AtEnd()) {
-            diagram.CopyBandToBitmap(png.Picture(), area, png.NextTop(), png.NextRows());
+            diagram.CopyBandToBitmap(png.Picture(), area, png.NextTop(), png.NextRows(), options.Smooth);
             png.Submit();
         }
         png.Finish();

@@ -16,6 +16,9 @@ struct TExportOptions {
     int Zoom = 100;
     // The paper of PDF pages, portrait, at 600 dots per inch.
     QPageSize PageSize{QPageSize::A4};
+    // PNG only: antialiased outlines. Off, the picture has the screen's
+    // exact pixels, which the command line has always written.
+    bool Smooth = false;
 };
 
 void ExportPng(TatDiagram& diagram, const QString& fileName, const TExportOptions& options = {});

@@ -1,6 +1,7 @@
 #pragma once
 // The main window with its questions and file dialogs answered by the test.
 #include <QStringList>
+#include <functional>
 
 #include "app/MainWindow.h"
 #include "diagram/ErrorSink.h"
@@ -20,11 +21,13 @@ public:
     QString saveName;
     int openDialogs = 0;
     int saveDialogs = 0;
+    // Fills in the export dialog; the export is cancelled without one.
+    std::function<bool(TExportDialog&)> exportChoice;
 
     bool Close() { return FormCloseQuery(); }
 
 protected:
-    TDiscardAnswer AskSaveOrDiscard(const QString& q, bool) override
+    TDiscardAnswer AskSaveOrDiscard(const QString& q) override
     {
         asked << q;
         if (chooseSave)
@@ -36,4 +39,5 @@ protected:
     TChangedAnswer AskChangedOnDisk(const QString& q) override { asked << q; return changedAnswer; }
     QString ChooseOpenFileName() override { ++openDialogs; return openName; }
     QString ChooseSaveFileName() override { ++saveDialogs; return saveName; }
+    bool ChooseExport(TExportDialog& dialog) override { return exportChoice && exportChoice(dialog); }
 };

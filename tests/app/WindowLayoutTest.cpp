@@ -113,19 +113,23 @@ TEST_F(WindowLayout, MainMenuHoldsTheCommandsInOrder)
     EXPECT_EQ(Items(form->menuBar()->actions()), (QStringList{"&File>", "&Edit>", "&View>", "&Object>", "Help>"}));
     struct Row { const char* menu; const char* submenu; QStringList items; };
     const Row rows[] = {
-        {"&File", nullptr, {"acNewDiagram", "acOpenDiagram", "acSaveDiagram", "acSaveAsDiagram", "Recent files>", "-",
+        {"&File", nullptr, {"acNewDiagram", "acOpenDiagram", "acSaveDiagram", "acSaveAsDiagram", "acExportDiagram", "Recent files>", "-",
                             "acPrintDiagram", "acPreviewDiagram", "-", "acExit"}},
         {"&Edit", nullptr, {"DiagramUndoAction1", "DiagramRedoAction1", "-", "DiagramCut1", "DiagramCopy1",
                             "DiagramPaste1", "-", "DiagramDelete1", "DiagramSelectAll1", "-", "Copyasimage1"}},
-        {"&View", nullptr, {"DiagramViewLeftRuler1", "DiagramViewTopRuler1", "DiagramGrid1", "PageLines1", "-",
+        {"&View", nullptr, {"DiagramViewLeftRuler1", "DiagramViewTopRuler1", "DiagramGrid1", "DiagramSnapToGrid1",
+                            "Grid si&ze>", "PageLines1", "-",
                             "&Zoom>", "-", "acAutomaticNodes"}},
+        {"&View", "Grid si&ze", {"DiagramSetGridSize1", "DiagramSetGridSize2", "DiagramSetGridSize3",
+                                 "DiagramSetGridSize4"}},
         {"&View", "&Zoom", {"DiagramSetZoom3", "-", "DiagramSetZoom1", "DiagramSetZoom2", "DiagramSetZoom4",
                             "DiagramSetZoom5", "DiagramSetZoom6", "DiagramSetZoom7"}},
         {"&Object", nullptr, {"DiagramShapeColor1", "DiagramLineColor1", "DiagramGradientSetting1",
-                              "DiagramBlockPicture1", "Source arro&w>", "&Target arrow>", "-",
+                              "DiagramBlockPicture1", "Source arro&w>", "&Target arrow>", "&New lines>", "-",
                               "DiagramControlFont1", "DiagramEditText1"}},
         {"&Object", "Source arro&w", ArrowShapes(1)},
         {"&Object", "&Target arrow", ArrowShapes(7)},
+        {"&Object", "&New lines", {"acNewLineSourceArrow", "acNewLineTargetArrow"}},
         {"Help", nullptr, {"Quillmap", "About"}},
     };
     for (const Row& r : rows) {
