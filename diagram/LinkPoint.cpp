@@ -130,6 +130,10 @@ void TLinkPoint::Register()
 
 void TLinkPoint::SetAnchor(TDiagramControl* value)
 {
+    // An object is not attached to itself: a line's two ends on each other
+    // would chase each other, and read again they come out the other way.
+    if (value && value == Owner())
+        value = nullptr;
     if (value == FAnchor)
         return;
     Unregister();
@@ -156,6 +160,10 @@ void TLinkPoint::AttachTo(TLinkPoint* link)
     // attach for a moment to the old index on the new object.
     TDiagramControl* anchor = link ? link->Owner() : nullptr;
     int index = link ? link->Index() : -1;
+    if (anchor && anchor == Owner()) {
+        anchor = nullptr;
+        index = -1;
+    }
     if (anchor == FAnchor && index == FAnchorIndex)
         return;
     Unregister();

@@ -567,6 +567,13 @@ TEST(StreamRoundTrip, SavedTextReadsBackAndSavesTheSame)
              + "  object B3: TDiagramBlock\r\n    Left = 400\r\n    Height = 250\r\n    LinkPoints = <>\r\n  end\r\n"
                "  object L1: TDiagramSideLine\r\n    LinkPoints = <\r\n      item\r\n        Anchor = Form1.B1\r\n"
                "        AnchorIndex = 0\r\n        Anchor = Form1.B3\r\n      end>\r\n  end\r\nend\r\n"},
+        // Each end attached to the line's own other end: reading moved one
+        // onto the other in turn, and read again they came out swapped.
+        {"line attached to itself",
+         "object TatDiagram\r\n  object L1: TDiagramLine\r\n    Handles = <\r\n      item\r\n        OrX = 2.5\r\n"
+         "        OrY = 2\r\n      end\r\n      item\r\n        OrX = 499999999.5\r\n        OrY = -4\r\n      end>\r\n"
+         "    LinkPoints = <\r\n      item\r\n        Anchor = Form1.L1\r\n        AnchorIndex = 1\r\n      end\r\n"
+         "      item\r\n        Anchor = Form1.L1\r\n        AnchorIndex = 0\r\n      end>\r\n  end\r\nend\r\n"},
         // Written as zero, it must be left out as zero is.
         {"angle too small for the written places",
          "object TatDiagram\r\n  object B1: TDiagramBlock\r\n    Angle = 1e-40\r\n  end\r\nend\r\n"},
@@ -729,6 +736,22 @@ TEST_F(StreamReader, AReferenceAssignedTwiceTakesItsLastLine)
         const TDiagramControl* anchor = l->SourceLinkPoint()->Anchor();
         EXPECT_EQ(anchor ? anchor->Name().toStdString() : std::string(), c.anchor ? c.anchor : "");
     }
+}
+
+// An object's own link points are no place to attach it.
+TEST_F(StreamReader, ALineIsNotAttachedToItself)
+{
+    ASSERT_EQ(LoadError(Crlf({"object TatDiagram", "  object B: TDiagramBlock", "  end", "  object L: TDiagramLine",
+                              "    LinkPoints = <", "      item", "        Anchor = L", "        AnchorIndex = 1",
+                              "      end", "      item", "        Anchor = B", "        AnchorIndex = 0", "      end>",
+                              "  end", "end"})),
+              "");
+    auto* l = dynamic_cast<TDiagramLine*>(diagram->DControls(1));
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->SourceLinkPoint()->Anchor(), nullptr);
+    EXPECT_EQ(l->TargetLinkPoint()->Anchor(), diagram->DControls(0));
+    l->SourceLinkPoint()->AttachTo(l->TargetLinkPoint());
+    EXPECT_EQ(l->SourceLinkPoint()->Anchor(), nullptr);
 }
 
 TEST_F(StreamReader, CompactFormRoundTrip)
