@@ -131,10 +131,19 @@ TExportDialog::TExportDialog(TatDiagram* diagram, const QString& documentName, Q
     column->addLayout(form);
     column->addWidget(buttons);
 
-    // The last export's folder, else the documents folder; the document's name.
-    QString folder = settings.value("Export/Folder").toString();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The last export's folder, else the document's own, else the documents
+    // folder or home: the first that exists, so the suggested file can be
+    // written as it stands.
+    QStringList folders{settings.value("Export/Folder").toString()};
+    if (!documentName.isEmpty())
+        folders << QFileInfo(documentName).absolutePath();
+    folders << QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) << QDir::homePath();
+    QString folder = QDir::homePath();
+    for (const QString& candidate : folders)
+        if (!candidate.isEmpty() && QFileInfo(candidate).isDir()) {
+            folder = candidate;
+            break;
+        }
     const QString base = documentName.isEmpty() ? QStringLiteral("diagram") : QFileInfo(documentName).completeBaseName();
     FileEdit->setText(QDir(folder).filePath(base + "." + kSuffixes[FormatBox->currentIndex()]));
 

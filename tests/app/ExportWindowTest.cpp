@@ -187,6 +187,15 @@ TEST_F(ExportWindow, ShowsTheSizeFirstAndKeepsTheView)
     EXPECT_TRUE(large.ExportButton->isEnabled());
 }
 
+// With no export made yet, the first is offered beside the document: a
+// suggested file in a folder that does not exist cannot be written.
+TEST_F(ExportWindow, TheFirstExportIsOfferedBesideTheDocument)
+{
+    QSettings().remove("Export/Folder");
+    TExportDialog first(form.Diagram(), form.CurrentFile());
+    EXPECT_EQ(QFileInfo(first.FileName()).absolutePath(), QFileInfo(form.CurrentFile()).absolutePath());
+}
+
 // The next export starts in the folder of the last one, with the format
 // chosen then and the document's name; the suffix follows the format.
 TEST_F(ExportWindow, RemembersTheFolderAndFollowsTheFormat)
